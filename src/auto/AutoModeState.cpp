@@ -1,0 +1,3 @@
+#include "auto/AutoModeState.h"
+
+AutoModeGlobals AutoMode;

@@ -1,0 +1,17 @@
+#include "core/ProgramState.h"
+
+#include "auto/AutoModeState.h"
+#include "core/ProgramGlobals.h"
+#include "data/DataGlobals.h"
+#include "hw/ApTimer.h"
+#include "params/ParameterTable.h"
+#include "params/Parameters.h"
+
+void ResetProgramState() {
+    Prog = ProgramGlobals{};
+    Param = Parameters{};
+    ParameterState = ParameterStateRecord{};
+    ApTimerGlobals = ApTimerState{};
+    AutoMode = AutoModeGlobals{};
+    Data = DataGlobals{};
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The seams in use. The program installs the real ones at start-up (Qt
+// windows, the steady clock, QSettings ...); tests install their own.
+
+#include "core/Clock.h"
+#include "core/Dialogs.h"
+#include "core/EventPump.h"
+#include "core/ProcessControl.h"
+#include "core/SettingsStore.h"
+#include "core/Sound.h"
+
+struct Services {
+    Dialogs* dialogs = nullptr;
+    EventPump* pump = nullptr;
+    Clock* clock = nullptr;
+    SettingsStore* settings = nullptr;
+    Sound* sound = nullptr;
+    ProcessControl* process = nullptr;
+};
+
+Services& Svc();
+
+// Shorthands for the calls nearly every module makes.
+int MsgBox(const QString& text, int style = Mb::OkOnly, const QString& title = QString());
+void DoEvents();

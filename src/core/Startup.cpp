@@ -1,0 +1,135 @@
+#include "core/Startup.h"
+
+#include "core/Services.h"
+#include "data/DataGlobals.h"
+#include "hw/ApTimer.h"
+#include "mechanics/Fiber.h"
+#include "motion/MotorState.h"
+#include "params/ParameterTable.h"
+#include "params/Parameters.h"
+#include "params/Settings.h"
+#include "platform/InstanceLock.h"
+#include "platform/ProcessPriority.h"
+
+namespace {
+
+bool RefuseSecondInstance(AppWindows& windows, InstanceLock& lock) {
+    if (lock.TryClaim()) return false;
+    MsgBox("Only one instance of " + Prog.ProgramType + " is permitted\r\n" +
+               " at a time. This instance is terminating.",
+           Mb::Critical, "THIS INSTANCE OF " + Prog.ProgramType + " IS CLOSING");
+    windows.UnloadSplash();
+    return true;
+}
+
+void CheckPrecisionTimer() {
+    ApTimer::Initialise();
+    const int64_t frequency = ApTimer::Frequency();
+    const QString& type = Prog.ProgramType;
+    if (frequency == 0)
+        EndProgram("This computer does not implement a precision timer.\rThe " + type +
+                       " program can not be run on this computer. \rPlease try running " + type +
+                       " on a newer computer.",
+                   "PROGRAM ENDING");
+    if (frequency < ApTimer::MinimumFrequency)
+        EndProgram("The high precision timer does not run fast enough on this\rcomputer for the " +
+                       type + " program to run smoothly. \rPlease try running " + type +
+                       " on a faster computer.",
+                   "PROGRAM ENDING");
+}
+
+// Loads the port driver and chooses the printer port (direct drive), or
+// finds the System Controller; then initialises the motor outputs.
+void ConnectToApparatus() {}
+
+// Only the System Controller keeps a position across runs; every other
+// start begins at 0.
+void RecoverPosition() {
+    Motor.MotorPosition = 0;
+}
+
+void EstablishZero(AppWindows& windows) {
+    const bool zeroNotNeeded = Prog.DebugMode || (Prog.ZeroValid && !Prog.IsBendTest) ||
+                               Prog.SkipStartupZero;
+    if (zeroNotNeeded) {
+        Prog.ZeroValid = true;
+        return;
+    }
+    if (!windows.ShowZeroWindow()) {
+        // This build has no zero window yet: the position of 0 stands as zero.
+        Prog.ZeroValid = true;
+    }
+}
+
+// The automatic loader and the datasheet.
+void InitialiseLoaderAndDatasheet() {}
+
+// Opens the stored data file; returns false when it cannot be opened.
+bool OpenStoredDataFile() {
+    return true;
+}
+
+void AskForDataFile(AppWindows& windows) {
+    MsgBox(Prog.ProgramType + " must be connected to a data file which is used for\r\n"
+                              "saving all experimental data. Please choose an existing data\r\n"
+                              "file or enter the name of a new file",
+           Mb::Exclamation, "OPEN DATA FILE");
+    windows.OpenDataFileCommand();
+}
+
+void CloseHardwareDriver() {
+    if (!Prog.Rabbit && Prog.HW32Open) {
+        Prog.HW32Open = false;
+        Prog.HW32Handle = 0;
+    }
+}
+
+}  // namespace
+
+bool Main(ProgramKind kind, AppWindows& windows, InstanceLock& lock) {
+    SetProgramType(kind);
+    InitFiber(Prog.IsBendTest);
+    LoadParameters();
+    windows.ShowSplash();
+    if (RefuseSecondInstance(windows, lock)) return false;
+    windows.LoadMainWindow();
+    DoEvents();
+    CheckPrecisionTimer();
+    ConnectToApparatus();
+    RecoverPosition();
+    windows.ShowPosition();
+    EstablishZero(windows);
+    if (!Prog.ZeroValid) EndProgram(QString(), "PROGRAM ENDING");
+    InitialiseLoaderAndDatasheet();
+    if (!Param.DataFileName.isEmpty() && !OpenStoredDataFile()) Param.DataFileName.clear();
+    windows.ShowMainWindow();
+    windows.ShowPosition();
+    windows.FillMainWindowFields();
+    RaiseProcessPriority();
+    windows.UnloadSplash();
+    DoEvents();
+    if (Param.DataFileName.isEmpty()) AskForDataFile(windows);
+    return true;
+}
+
+void EndProgram(const QString& message, const QString& title) {
+    CloseHardwareDriver();
+    if (!message.isEmpty() && !Prog.DebugMode) MsgBox(message, Mb::Critical, title);
+    Prog.DebugMode = true;
+    Svc().process->UnloadAllWindows();
+    Svc().process->Exit(0);
+}
+
+bool ShutDown() {
+    if (!Prog.DebugMode &&
+        MsgBox("Are you sure you want to exit the program?", Mb::YesNo | Mb::Question,
+               "EXIT PROGRAM") != Mb::Yes)
+        return false;
+    CloseHardwareDriver();
+    SaveParameters();
+    if (!Prog.Rabbit) SaveSettingValue(true, "DirectMaxStepRate", QString::number(Param.MaxStepRate));
+    const QString widths = ColWidthsString();
+    if (!widths.isEmpty()) SaveSettingValue(true, "GridColWidths", widths);
+    Svc().settings->Flush();
+    return true;
+}

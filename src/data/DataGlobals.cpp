@@ -1,0 +1,7 @@
+#include "data/DataGlobals.h"
+
+DataGlobals Data;
+
+QString ColWidthsString() {
+    return QString();
+}

@@ -1,0 +1,3 @@
+#include "motion/MotorState.h"
+
+MotorGlobals Motor;

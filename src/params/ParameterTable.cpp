@@ -1,0 +1,350 @@
+#include "params/ParameterTable.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/Services.h"
+#include "params/Cipher.h"
+#include "params/NumberText.h"
+#include "params/Settings.h"
+
+ParameterStateRecord ParameterState;
+
+double PValue::Number() const {
+    if (kind_ != Kind::Text) return number_;
+    double value = 0;
+    return IsNumeric(text_, &value) ? value : 0;
+}
+
+QString PValue::Text() const {
+    switch (kind_) {
+        case Kind::Text: return text_;
+        case Kind::Bool: return BoolText(number_ != 0);
+        case Kind::Number: return NumberText(number_);
+    }
+    return QString();
+}
+
+namespace {
+
+bool IsTextRef(const ParamRef& ref) {
+    return std::holds_alternative<QString*>(ref);
+}
+bool IsBoolRef(const ParamRef& ref) {
+    return std::holds_alternative<bool*>(ref);
+}
+bool IsNumericRef(const ParamRef& ref) {
+    return !IsTextRef(ref) && !IsBoolRef(ref);
+}
+
+double RefNumber(const ParamRef& ref) {
+    return std::visit(
+        [](auto* v) -> double {
+            using T = std::remove_pointer_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, QString>) {
+                double n = 0;
+                return IsNumeric(*v, &n) ? n : 0;
+            } else {
+                return double(*v);
+            }
+        },
+        ref);
+}
+
+// A 32-bit integer conversion: rounds halves to even, refuses what does not
+// fit the target.
+template <typename Int>
+bool ToInteger(double value, Int& out) {
+    const double rounded = std::nearbyint(value);
+    if (rounded < double(std::numeric_limits<Int>::min()) ||
+        rounded > double(std::numeric_limits<Int>::max()))
+        return false;
+    out = Int(rounded);
+    return true;
+}
+
+// Assigns text to the variable in its own type; false (and no change) when
+// the text does not convert.
+bool AssignText(const ParamRef& ref, const QString& text) {
+    return std::visit(
+        [&text](auto* v) -> bool {
+            using T = std::remove_pointer_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, QString>) {
+                *v = text;
+                return true;
+            } else if constexpr (std::is_same_v<T, bool>) {
+                return TextToBool(text, *v);
+            } else {
+                double number = 0;
+                if (!IsNumeric(text, &number)) return false;
+                if constexpr (std::is_integral_v<T>) {
+                    int32_t wide = 0;
+                    return ToInteger(number, wide) && ToInteger(double(wide), *v);
+                } else if constexpr (std::is_same_v<T, float>) {
+                    if (std::fabs(number) > double(std::numeric_limits<float>::max())) return false;
+                    *v = float(number);
+                    return true;
+                } else {
+                    *v = number;
+                    return true;
+                }
+            }
+        },
+        ref);
+}
+
+void AssignDefault(const ParamRef& ref, const PValue& value) {
+    if (IsTextRef(ref) || value.IsText())
+        AssignText(ref, value.Text());
+    else
+        AssignText(ref, NumberText(value.Number()));
+}
+
+// Whether the variable holds its default, compared in the variable's type.
+bool EqualsDefault(const ParamRef& ref, const PValue& defaultValue) {
+    return std::visit(
+        [&](auto* v) -> bool {
+            using T = std::remove_pointer_t<decltype(v)>;
+            T converted = *v;
+            AssignDefault(ParamRef(&converted), defaultValue);
+            return converted == *v;
+        },
+        ref);
+}
+
+// <0, 0, >0 as the variable is below, at or above the bound. Texts compare
+// by character code, numbers as numbers.
+int CompareToBound(const ParamRef& ref, const PValue& bound) {
+    if (IsTextRef(ref)) return QString::compare(*std::get<QString*>(ref), bound.Text());
+    const double a = RefNumber(ref), b = bound.Number();
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
+bool OutsideBounds(const ParamRef& ref, const PValue& minimum, const PValue& maximum) {
+    return CompareToBound(ref, minimum) < 0 || CompareToBound(ref, maximum) > 0;
+}
+
+// A value as the reset list shows it.
+QString ShownText(const QString& text) {
+    if (text.isEmpty()) return QStringLiteral("\"\"");
+    if (text.size() > 20) return text.left(20) + "...";
+    return text;
+}
+
+QString DefaultText(const ParamRef& ref, const PValue& defaultValue) {
+    return std::visit(
+        [&](auto* v) -> QString {
+            auto converted = *v;
+            AssignDefault(ParamRef(&converted), defaultValue);
+            return ValueText(ParamRef(&converted));
+        },
+        ref);
+}
+
+bool KeyMatches(const QString& key, const QString& upperName) {
+    return key.toUpper() == upperName;
+}
+
+void Validate(const ParamRef& value, const QString& description, const PValue& minimum,
+              const PValue& maximum, const QString& units) {
+    ParameterStateRecord& s = ParameterState;
+    s.message = description;
+    double candidate = 0;
+    const bool numeric = IsNumeric(s.candidate, &candidate);
+    bool rejected = false;
+    if (IsNumericRef(value) && !numeric) {
+        s.message = description + " must be a number";
+        rejected = true;
+    } else if (IsNumericRef(value)) {
+        const double lo = minimum.Number(), hi = maximum.Number();
+        rejected = lo < hi && (candidate < lo || candidate > hi);
+        if (!rejected) rejected = !AssignText(value, NumberText(candidate));
+    } else {
+        QString oldText = ValueText(value);
+        rejected = !AssignText(value, s.candidate);
+        if (!rejected && IsTextRef(value) && minimum.Text() < maximum.Text() &&
+            OutsideBounds(value, minimum, maximum)) {
+            AssignText(value, oldText);
+            rejected = true;
+        }
+    }
+    if (rejected && s.message == description)
+        s.message = description + " is outside the range " + minimum.Text() + " to " +
+                    maximum.Text() + " " + units;
+    s.errorFlag = rejected;
+    if (rejected) s.candidate = ValueText(value);
+}
+
+void SetFromLine(const ParamRef& value, const PValue& minimum, const PValue& maximum,
+                 const QString& units, bool fromFile) {
+    ParameterStateRecord& s = ParameterState;
+    s.lineStatus = 1;
+    std::visit(
+        [&](auto* v) {
+            auto old = *v;
+            QString text = s.lineValue;
+            if (IsNumericRef(value) && std::is_integral_v<std::remove_pointer_t<decltype(v)>>) {
+                // Integers go through a 32-bit conversion before narrowing.
+                int32_t wide = 0;
+                double number = 0;
+                if (IsNumeric(text, &number) && ToInteger(number, wide)) AssignText(value, QString::number(wide));
+            } else {
+                AssignText(value, text);
+            }
+            if (fromFile) s.lineValue = ValueText(value);
+            if (IsBoolRef(value)) return;
+            if (OutsideBounds(value, minimum, maximum)) {
+                s.lineStatus = 3;
+                *v = old;
+                MsgBox("Parameter " + s.lineName + "- the value given (" + s.lineValue +
+                           ") is outside the permitted range\r\nof " + minimum.Text() + " to " +
+                           maximum.Text() + " " + units,
+                       Mb::Critical);
+            }
+        },
+        value);
+}
+
+void WriteLine(const ParamRef& value, const QString& key) {
+    ParameterStateRecord& s = ParameterState;
+    QString text = ValueText(value);
+    if (IsTextRef(value)) {
+        text = text.trimmed();
+        if (text.isEmpty()) text = QStringLiteral(" ");
+        if (text.contains(' ') && !text.startsWith('"')) text = '"' + text + '"';
+    }
+    if (s.output) *s.output += (key + " " + text).trimmed() + "\r\n";
+    ++s.counter;
+}
+
+}  // namespace
+
+QString ValueText(const ParamRef& value) {
+    return std::visit(
+        [](auto* v) -> QString {
+            using T = std::remove_pointer_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, QString>) return *v;
+            else if constexpr (std::is_same_v<T, bool>) return BoolText(*v);
+            else if constexpr (std::is_same_v<T, float>) return FloatText(*v);
+            else if constexpr (std::is_same_v<T, double>) return NumberText(*v);
+            else return QString::number(*v);
+        },
+        value);
+}
+
+void DoParameter(ParamRef value, const QString& key, const QString& description,
+                 const PValue& defaultValue, const PValue& minimum, const PValue& maximum,
+                 const QString& units, uint32_t flags) {
+    using namespace ParamFlag;
+    ParameterStateRecord& s = ParameterState;
+    const bool inProgramSection = !(flags & SharedSection);
+    switch (s.action) {
+        case ParameterAction::ResetAll:
+            if (!(flags & KeepOnReset) && !EqualsDefault(value, defaultValue))
+                AssignDefault(value, defaultValue);
+            break;
+        case ParameterAction::ResetOne:
+            if (KeyMatches(key, s.targetName) && !(flags & KeepOnReset) &&
+                !EqualsDefault(value, defaultValue)) {
+                s.message = description;
+                AssignDefault(value, defaultValue);
+            }
+            break;
+        case ParameterAction::ListChanged:
+            if (!(flags & KeepOnReset) && !EqualsDefault(value, defaultValue))
+                s.resetList += key + " from " + ShownText(ValueText(value)) + " to " +
+                               ShownText(DefaultText(value, defaultValue)) + "\r";
+            break;
+        case ParameterAction::LoadAll: {
+            AssignDefault(value, defaultValue);
+            if (flags & AlwaysDefault) break;
+            QString text = GetSettingValue(inProgramSection, key, ValueText(value));
+            if (flags & Encrypted) text = DecryptText(text, CipherKeyText());
+            AssignText(value, text);  // a text that does not convert keeps the default
+            break;
+        }
+        case ParameterAction::SetFromFile:
+        case ParameterAction::SetFromScript:
+            if (!(flags & NotFromFile) && KeyMatches(key, s.lineName.toUpper()))
+                SetFromLine(value, minimum, maximum, units,
+                            s.action == ParameterAction::SetFromFile);
+            break;
+        case ParameterAction::WriteAll:
+        case ParameterAction::WriteChanged:
+            if (flags & (NotWritten | NeverStored)) break;
+            if (s.action == ParameterAction::WriteChanged && EqualsDefault(value, defaultValue))
+                break;
+            WriteLine(value, key);
+            break;
+        case ParameterAction::SaveAll: {
+            if (flags & (AlwaysDefault | NeverStored)) break;
+            QString text = ValueText(value);
+            if (flags & Encrypted) text = EncryptText(text, CipherKeyText());
+            SaveSettingValue(inProgramSection, key, text);
+            break;
+        }
+        case ParameterAction::ValidateOne:
+            if (KeyMatches(key, s.targetName)) Validate(value, description, minimum, maximum, units);
+            break;
+        default:
+            MsgBox("Unknown action in DoParameter in module ProfileStuff", Mb::Critical);
+    }
+}
+
+void LoadParameters() {
+    ParameterState.action = ParameterAction::LoadAll;
+    RunParameterTable();
+}
+
+void SaveParameters() {
+    ParameterState.action = ParameterAction::SaveAll;
+    RunParameterTable();
+}
+
+void ResetParameters() {
+    ParameterStateRecord& s = ParameterState;
+    s.resetList.clear();
+    s.action = ParameterAction::ListChanged;
+    RunParameterTable();
+    if (s.resetList.isEmpty()) {
+        MsgBox("No parameters need to be reset to their default values");
+        return;
+    }
+    const int answer = MsgBox("The following parameters will be reset:\r\r" + s.resetList +
+                                  "\rDo you want to continue?",
+                              Mb::YesNo, "RESET PARAMETERS");
+    if (answer != Mb::Yes) return;
+    s.action = ParameterAction::ResetAll;
+    RunParameterTable();
+}
+
+void ResetSingleParameter(const QString& key) {
+    ParameterStateRecord& s = ParameterState;
+    s.targetName = key.toUpper();
+    s.message.clear();
+    s.action = ParameterAction::ResetOne;
+    RunParameterTable();
+    if (s.message.isEmpty())
+        MsgBox("Reset single parameter failed - was not recognised", Mb::Critical, "BUG!");
+}
+
+bool profValidate(const QString& key, QString& text) {
+    ParameterStateRecord& s = ParameterState;
+    s.targetName = key.toUpper();
+    s.message.clear();
+    s.candidate = text;
+    s.errorFlag = false;
+    s.action = ParameterAction::ValidateOne;
+    RunParameterTable();
+    if (s.message.isEmpty()) {
+        MsgBox("NO SUCH PARAMETER NAME\r\rParameter " + key + " not found!", Mb::Critical,
+               "ERROR CALLING profValidate IN MODULE ProfileStuff");
+        return true;
+    }
+    if (s.errorFlag) {
+        MsgBox(s.message, Mb::Critical, "BAD VALUE");
+        text = s.candidate;
+        return true;
+    }
+    return false;
+}

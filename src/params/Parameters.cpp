@@ -1,0 +1,3 @@
+#include "params/Parameters.h"
+
+Parameters Param;

@@ -1,0 +1,11 @@
+#pragma once
+// Lets the Qt event loop run whatever is pending.
+
+#include <QCoreApplication>
+
+#include "core/EventPump.h"
+
+class QtEventPump : public EventPump {
+public:
+    void ProcessEvents() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+};

@@ -1,0 +1,23 @@
+#include "support/ProgramFixture.h"
+
+#include "core/ProgramState.h"
+#include "core/Services.h"
+
+TestServices::TestServices() {
+    Services& s = Svc();
+    s.dialogs = &dialogs;
+    s.pump = &pump;
+    s.clock = &clock;
+    s.settings = &settings;
+    s.sound = &sound;
+    s.process = &process;
+}
+
+TestServices::~TestServices() {
+    Svc() = Services{};
+}
+
+void ProgramFixture::StartAs(ProgramKind kind) {
+    ResetProgramState();
+    SetProgramType(kind);
+}

@@ -1,0 +1,28 @@
+#include "support/TestDoubles.h"
+
+#include "core/Clock.h"
+
+void TestPump::At(int64_t ticks, std::function<void()> action) {
+    queue_.emplace_back(ticks, std::move(action));
+}
+
+void TestPump::ProcessEvents() {
+    ++pumps;
+    if (onEveryPump) onEveryPump();
+    if (queue_.empty() || !clock_) return;
+    const int64_t now = clock_->Now();
+    for (auto it = queue_.begin(); it != queue_.end();) {
+        if (it->first <= now) {
+            auto action = std::move(it->second);
+            it = queue_.erase(it);
+            action();
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TestProcessControl::UnloadAllWindows() {
+    ++unloads;
+    if (onUnload) onUnload();
+}
