@@ -4,6 +4,7 @@
 #include "core/ProgramGlobals.h"
 #include "data/DataGlobals.h"
 #include "hw/ApTimer.h"
+#include "mechanics/Fiber.h"
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"
 
@@ -14,4 +15,5 @@ void ResetProgramState() {
     ApTimerGlobals = ApTimerState{};
     AutoMode = AutoModeGlobals{};
     Data = DataGlobals{};
+    FiberState = FiberModelState{};
 }
