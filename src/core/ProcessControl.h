@@ -8,12 +8,12 @@ public:
     // Unloads every loaded window. Unloading the main window runs its
     // shut-down, which ends the process through Exit().
     virtual void UnloadAllWindows() = 0;
-    // Ends the process; does not return in the program. The test version
-    // throws ProgramEnded so that a test can see the end and go on.
-    [[noreturn]] virtual void Exit(int code) = 0;
+    // Ends the process; returns only in tests, whose versions record the end
+    // (or throw ProgramEnded so that a test can see it and go on).
+    virtual void Exit(int code) = 0;
 };
 
-// Thrown by the test ProcessControl only.
+// Thrown where the program has ended but the process goes on: in tests.
 struct ProgramEnded {
     int code = 0;
 };

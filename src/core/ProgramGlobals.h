@@ -34,6 +34,9 @@ struct ProgramGlobals {
     bool SkipStartupZero = false;
     bool DebugMode = false;
     bool ZeroValid = false;
+    // The simulated apparatus stands behind the ports (--simulate or the
+    // setting Apparatus=simulated).
+    bool Simulated = false;
 };
 
 extern ProgramGlobals Prog;

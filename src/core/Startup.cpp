@@ -14,7 +14,7 @@
 namespace {
 
 bool RefuseSecondInstance(AppWindows& windows, InstanceLock& lock) {
-    if (lock.TryClaim()) return false;
+    if (lock.TryClaim(Prog.ProgramType)) return false;
     MsgBox("Only one instance of " + Prog.ProgramType + " is permitted\r\n" +
                " at a time. This instance is terminating.",
            Mb::Critical, "THIS INSTANCE OF " + Prog.ProgramType + " IS CLOSING");
@@ -118,6 +118,7 @@ void EndProgram(const QString& message, const QString& title) {
     Prog.DebugMode = true;
     Svc().process->UnloadAllWindows();
     Svc().process->Exit(0);
+    throw ProgramEnded{0};  // reached only where Exit leaves the process running
 }
 
 bool ShutDown() {

@@ -257,7 +257,8 @@ void DoParameter(ParamRef value, const QString& key, const QString& description,
             break;
         case ParameterAction::LoadAll: {
             AssignDefault(value, defaultValue);
-            if (flags & AlwaysDefault) break;
+            // A row that is never stored has nothing of its own to read back.
+            if (flags & (AlwaysDefault | NeverStored)) break;
             QString text = GetSettingValue(inProgramSection, key, ValueText(value));
             if (flags & Encrypted) text = DecryptText(text, CipherKeyText());
             AssignText(value, text);  // a text that does not convert keeps the default
@@ -271,7 +272,8 @@ void DoParameter(ParamRef value, const QString& key, const QString& description,
             break;
         case ParameterAction::WriteAll:
         case ParameterAction::WriteChanged:
-            if (flags & (NotWritten | NeverStored)) break;
+            // Configuration files are plain text: an enciphered value stays out.
+            if (flags & (NotWritten | NeverStored | Encrypted)) break;
             if (s.action == ParameterAction::WriteChanged && EqualsDefault(value, defaultValue))
                 break;
             WriteLine(value, key);

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
-InstanceLock::InstanceLock(const QString& programType) {
+bool InstanceLock::TryClaim(const QString& programType) {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty()) folder = QDir::tempPath();
     QString name = programType;
@@ -11,8 +11,5 @@ InstanceLock::InstanceLock(const QString& programType) {
     path_ = folder + "/Korvane-" + name + ".lock";
     lock_ = std::make_unique<QLockFile>(path_);
     lock_->setStaleLockTime(0);  // only a lock whose holder is gone is stale
-}
-
-bool InstanceLock::TryClaim() {
     return lock_->tryLock(0);
 }

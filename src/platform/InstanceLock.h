@@ -8,9 +8,8 @@
 
 class InstanceLock {
 public:
-    explicit InstanceLock(const QString& programType);
-    // True when this process now holds the lock.
-    bool TryClaim();
+    // True when this process now holds the lock of the program type.
+    bool TryClaim(const QString& programType);
     QString Path() const { return path_; }
 
 private:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Dialogs.h"
+#include "support/QtPrinters.h"
 
 struct DialogRecord {
     QString kind;  // "MsgBox", "MyMsgBox", "InputBox", "Open", "Save", "Wait", "LongString"

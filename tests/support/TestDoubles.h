@@ -52,7 +52,7 @@ public:
 class TestProcessControl : public ProcessControl {
 public:
     void UnloadAllWindows() override;
-    [[noreturn]] void Exit(int code) override { throw ProgramEnded{code}; }
+    void Exit(int code) override { throw ProgramEnded{code}; }
     // What unloading the windows does: the main window's unload handler.
     std::function<void()> onUnload;
     int unloads = 0;

@@ -1,0 +1,80 @@
+#include "app/AppMain.h"
+
+#include <QApplication>
+#include <cstring>
+#include <memory>
+
+#include "app/ConsoleDialogs.h"
+#include "core/Services.h"
+#include "core/Startup.h"
+#include "params/Settings.h"
+#include "platform/IniSettingsStore.h"
+#include "platform/InstanceLock.h"
+#include "platform/QtEventPump.h"
+#include "platform/SteadyClock.h"
+#include "ui/QtAppWindows.h"
+#include "ui/QtDialogs.h"
+#include "ui/QtProcessControl.h"
+#include "ui/QtSound.h"
+
+CommandLine ParseCommandLine(int argc, char** argv) {
+    CommandLine line;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--simulate") == 0) line.simulate = true;
+        if (std::strcmp(argv[i], "--headless") == 0) line.headless = true;
+    }
+    return line;
+}
+
+namespace {
+
+// Everything the program talks to, alive for the whole run.
+struct RealServices {
+    IniSettingsStore settings;
+    SteadyClock clock;
+    QtEventPump pump;
+    QtSound sound;
+    QtProcessControl process;
+    std::unique_ptr<Dialogs> dialogs;
+
+    explicit RealServices(bool headless) {
+        if (headless)
+            dialogs = std::make_unique<ConsoleDialogs>();
+        else
+            dialogs = std::make_unique<QtDialogs>();
+        Services& s = Svc();
+        s.settings = &settings;
+        s.clock = &clock;
+        s.pump = &pump;
+        s.sound = &sound;
+        s.process = &process;
+        s.dialogs = dialogs.get();
+    }
+};
+
+}  // namespace
+
+int RunProgram(ProgramKind kind, int argc, char** argv) {
+    CommandLine line = ParseCommandLine(argc, argv);
+    if (line.headless) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName("Korvane");
+    QApplication::setApplicationName("Korvane");
+    QApplication::setQuitOnLastWindowClosed(false);
+    RealServices services(line.headless);
+
+    // The apparatus choice is remembered: a setting can make the simulated
+    // apparatus the default as well as the flag.
+    const bool simulate =
+        line.simulate ||
+        Svc().settings->Get("AllApps", "Apparatus", QString()).compare("simulated", Qt::CaseInsensitive) == 0;
+    QtAppWindows windows(simulate ? QStringLiteral(" [simulated apparatus]") : QString());
+    Prog.Simulated = simulate;
+    InstanceLock lock;
+    try {
+        if (!Main(kind, windows, lock)) return 0;
+    } catch (const ProgramEnded& ended) {
+        return ended.code;
+    }
+    return app.exec();
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Start-up's view of the real windows: the splash window and frmMain.
+
+#include <memory>
+
+#include "core/AppWindows.h"
+#include "ui/frmMain.h"
+#include "ui/frmSplash.h"
+
+class QtAppWindows : public AppWindows {
+public:
+    explicit QtAppWindows(QString captionSuffix = QString());
+    ~QtAppWindows() override;
+    void ShowSplash() override;
+    void UnloadSplash() override;
+    void LoadMainWindow() override;
+    void ShowMainWindow() override;
+    void ShowPosition() override;
+    void FillMainWindowFields() override;
+    void OpenDataFileCommand() override;
+    bool ShowZeroWindow() override;
+
+    frmMain* Main() const { return main_; }
+
+private:
+    QString captionSuffix_;
+    std::unique_ptr<frmSplash> splash_;
+    frmMain* main_ = nullptr;  // lives until the process ends
+};

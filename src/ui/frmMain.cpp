@@ -1,0 +1,261 @@
+#include "ui/frmMain.h"
+
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "auto/AutoModeState.h"
+#include "core/ProgramGlobals.h"
+#include "core/Services.h"
+#include "core/Startup.h"
+#include "motion/MotorState.h"
+#include "params/Parameters.h"
+
+namespace {
+
+struct CommandButton {
+    const char* name;
+    const char* caption;
+    const char* toolTip;
+};
+
+const CommandButton kButtons[] = {
+    {"cmdDataFile", "&Open data file", "Open a new or existing file for saving experimental results"},
+    {"cmdSaveAs", "&Save data file", "Save current and future data to this file"},
+    {"cmdExport", "E&xport data", "Export data to file or clipboard"},
+    {"cmdLoad", "&Load fibers", "Open faceplates to fiber load position"},
+    {"cmdBreak", "&Break fibers", "Close faceplates and break fiber"},
+    {"cmdZero", "set &Zero position", "Locate zero position for faceplate gap"},
+    {"cmdGoto", "&Go to", "Goto faceplate gap"},
+    {"cmdAutoMode", "&Automatic mode", "Setup automatic operation mode"},
+    {"cmdCalibrate", "Calibra&tion", "Calibrate load cell"},
+    {"cmdReview", "Review last", "Review load/stress/strain/time profiles for last break"},
+    {"cmdOptions", "O&ptions", "Miscellaneous options"},
+    {"cmdHardware", "&Hardware setup", "Hardware test and configuration"},
+    {"cmdCalculator", "&Calculator", "Stress / strain / gap calculator"},
+    {"cmdTest", "Test", ""},
+    {"cmdExit", "&Exit program", "End the program"},
+};
+
+}  // namespace
+
+frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
+    setObjectName("frmMain");
+    BuildMenus();
+
+    auto* central = new QWidget(this);
+    auto* outer = new QVBoxLayout(central);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(new QLabel("Current data file:", central));
+    lblDataFile = new QLabel(central);
+    lblDataFile->setObjectName("lblDataFile");
+    lblDataFile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblDataFile->installEventFilter(this);
+    fileRow->addWidget(lblDataFile, 1);
+    outer->addLayout(fileRow);
+
+    auto* body = new QHBoxLayout;
+    gridArea = new QVBoxLayout;
+    body->addLayout(gridArea, 1);
+    auto* column = new QVBoxLayout;
+    BuildButtons(column);
+    body->addLayout(column);
+    outer->addLayout(body, 1);
+    setCentralWidget(central);
+
+    statusBar()->setObjectName("StatusBar1");
+    tmrMain = new QTimer(this);
+    tmrMain->setObjectName("tmrMain");
+    tmrMain->setInterval(500);
+    connect(tmrMain, &QTimer::timeout, this, &frmMain::RefreshStatusBar);
+    tmrSounds = new QTimer(this);
+    tmrSounds->setObjectName("tmrSounds");
+    resize(1000, 640);
+}
+
+QAction* frmMain::AddItem(QMenu* menu, const QString& name, const QString& caption) {
+    QAction* item = menu->addAction(caption);
+    item->setObjectName(name);
+    menuItems_.insert(name, item);
+    // Commands arrive with the modules behind them; until then they are off.
+    item->setEnabled(false);
+    return item;
+}
+
+void frmMain::BuildMenus() {
+    QMenu* file = menuBar()->addMenu("&File");
+    file->setObjectName("mnuFile");
+    AddItem(file, "mnuFileOpen", "&Open data file");
+    AddItem(file, "mnuFileSaveas", "&Save data file as");
+    file->addSeparator();
+    AddItem(file, "mnuFileExit", "E&xit program")->setEnabled(true);
+
+    QMenu* grid = menuBar()->addMenu("&Data sheet");
+    grid->setObjectName("mnuGrid");
+    AddItem(grid, "mnuGridCopy", "&Copy selection to clipboard");
+    AddItem(grid, "mnuGridCopySpecial", "Copy S&pecial");
+    grid->addSeparator();
+    AddItem(grid, "mnuGridComment", "&Edit comment");
+    AddItem(grid, "mnuGridSort", "&Sort column");
+    grid->addSeparator();
+    AddItem(grid, "mnuGridHide", "&Hide column");
+    AddItem(grid, "mnuGridUnhide", "&Unhide all columns");
+    AddItem(grid, "mnuGridFit", "&Fit column widths");
+    AddItem(grid, "mnuGridFitAll", "Fit all column &widths");
+    grid->addSeparator();
+    AddItem(grid, "mnuGridDel", "&Delete row");
+
+    QMenu* data = menuBar()->addMenu("Export &data");
+    data->setObjectName("mnuData");
+    AddItem(data, "mnuDataCopyAll", "&Copy all data to clipboard");
+    AddItem(data, "mnuDataCopyVisible", "Copy &visible columns to clipboard");
+    AddItem(data, "mnuDataCopySelected", "Copy &selected cells to clipboard");
+    data->addSeparator();
+    AddItem(data, "mnuDataFileAll", "&Export all data to file");
+    AddItem(data, "mnuDataFileVisible", "E&xport visible columns to file");
+    AddItem(data, "mnuDataFileSelected", "Ex&port selected cells");
+    data->addSeparator();
+    AddItem(data, "mnuDataHeaders", "include column &Headers")->setCheckable(true);
+    data->addSeparator();
+    AddItem(data, "mnuCopySpecial", "Copy Special");
+
+    QMenu* options = menuBar()->addMenu("&Miscellaneous");
+    options->setObjectName("mnuOptions");
+    AddItem(options, "mnuOptionsHardware", "&Hardware setup");
+    AddItem(options, "mnuOptionsCalculator", "&Calculator");
+    AddItem(options, "mnuOptionsOptions", "&Options");
+    QAction* noisy = AddItem(options, "mnuOptionsNoisy", "&Noisy - click when motor steps");
+    noisy->setCheckable(true);
+    noisy->setEnabled(true);
+    connect(noisy, &QAction::triggered, this, &frmMain::mnuOptionsNoisy_Click);
+
+    QMenu* help = menuBar()->addMenu("&Help");
+    help->setObjectName("mnuHelp");
+    AddItem(help, "mnuHelpContents", "&Help");
+    AddItem(help, "mnuCheckNewVersion", "&Check for newer version");
+    help->addSeparator();
+    AddItem(help, "mnuHelpAbout", "&About");
+
+    connect(menuItems_.value("mnuFileExit"), &QAction::triggered, this, &frmMain::cmdExit_Click);
+}
+
+void frmMain::BuildButtons(QVBoxLayout* column) {
+    frmPosition = new QGroupBox("Position", this);
+    frmPosition->setObjectName("frmPosition");
+    auto* positionLayout = new QVBoxLayout(frmPosition);
+    lblPosition = new QLabel("0", frmPosition);
+    lblPosition->setObjectName("lblPosition");
+    lblPosition->setAlignment(Qt::AlignCenter);
+    positionLayout->addWidget(lblPosition);
+    column->addWidget(frmPosition);
+
+    for (const CommandButton& b : kButtons) {
+        auto* button = new QPushButton(QString::fromUtf8(b.caption), this);
+        button->setObjectName(b.name);
+        button->setToolTip(QString::fromUtf8(b.toolTip));
+        button->setEnabled(false);
+        button->installEventFilter(this);
+        buttons_.insert(b.name, button);
+        column->addWidget(button);
+    }
+    column->addStretch(1);
+    Button("cmdExit")->setEnabled(true);
+    connect(Button("cmdExit"), &QPushButton::clicked, this, &frmMain::cmdExit_Click);
+}
+
+void frmMain::Load() {
+    setWindowTitle(Prog.ProgramTitle + captionSuffix);
+    setWindowIcon(QIcon(Prog.IconFile));
+    Button("cmdTest")->setVisible(Prog.DebugMode);
+    Button("cmdCalibrate")->setVisible(Prog.LoadCellType);
+    Button("cmdReview")->setVisible(Prog.LoadCellType);
+    DisplayDataFileName();
+    RefreshStatusBar();
+}
+
+void frmMain::ShowPosition() {
+    lblPosition->setText(QString::number(Motor.MotorPosition));
+}
+
+void frmMain::DisplayDataFileName() {
+    const QString& name = Param.DataFileName;
+    const int width = std::max(lblDataFile->width(), 200);
+    lblDataFile->setText(lblDataFile->fontMetrics().elidedText(name, Qt::ElideMiddle, width));
+    lblDataFile->setToolTip(name);
+}
+
+void frmMain::RefreshStatusBar() {
+    // The running sequence adds its loop and index as automatic mode lands.
+    statusBar()->showMessage(AutoMode.AutoModeRunning ? "AUTOMATIC MODE ON"
+                                                      : "AUTOMATIC MODE OFF");
+}
+
+void frmMain::SetNoisyCheck(bool noisy) {
+    MenuItem("mnuOptionsNoisy")->setChecked(noisy);
+}
+
+void frmMain::mnuOptionsNoisy_Click() {
+    Param.Noisy = !Param.Noisy;
+    SetNoisyCheck(Param.Noisy);
+}
+
+void frmMain::cmdExit_Click() {
+    close();
+}
+
+void frmMain::lblDataFile_Click() {
+    MsgBox("Full data file path and name:\r" + Param.DataFileName, Mb::Information);
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    if (!ShutDown()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    Svc().process->Exit(0);
+}
+
+bool frmMain::CommandKey(int key) {
+    static const QMap<int, QString> commands = {
+        {Qt::Key_L, "cmdLoad"}, {Qt::Key_B, "cmdBreak"}, {Qt::Key_G, "cmdGoto"},
+        {Qt::Key_Z, "cmdZero"}};
+    const QString name = commands.value(key);
+    if (name.isEmpty()) return false;
+    QPushButton* button = Button(name);
+    if (button->isEnabled()) button->click();
+    return true;
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lblDataFile && event->type() == QEvent::MouseButtonRelease) {
+        lblDataFile_Click();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && qobject_cast<QPushButton*>(watched)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+        if (CommandKey(key->key())) return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMain::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow()) {
+            tmrMain->start();
+        } else {
+            tmrMain->stop();
+            RefreshStatusBar();
+        }
+    }
+    QMainWindow::changeEvent(event);
+}

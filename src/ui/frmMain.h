@@ -1,0 +1,61 @@
+#pragma once
+// The main window: menus, the command buttons, the motor position, the data
+// file name and the status bar. It shows state and forwards clicks; the work
+// is done by the logic modules.
+
+#include <QMainWindow>
+#include <QMap>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTimer;
+class QVBoxLayout;
+
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget* parent = nullptr);
+
+    // The window's load handler: caption, icon, which controls show.
+    void Load();
+    void ShowPosition();
+    void DisplayDataFileName();
+    void RefreshStatusBar();
+    void SetNoisyCheck(bool noisy);
+
+    // Command buttons by name ("cmdLoad" ...) and menu items ("mnuFileOpen" ...).
+    QPushButton* Button(const QString& name) const { return buttons_.value(name); }
+    QAction* MenuItem(const QString& name) const { return menuItems_.value(name); }
+
+    // Where the datasheet grid goes.
+    QVBoxLayout* gridArea = nullptr;
+    QLabel* lblPosition = nullptr;
+    QLabel* lblDataFile = nullptr;
+    QGroupBox* frmPosition = nullptr;
+    QTimer* tmrMain = nullptr;
+    QTimer* tmrSounds = nullptr;
+
+    // Suffix for the caption, e.g. when running on the simulated apparatus.
+    QString captionSuffix;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildButtons(QVBoxLayout* column);
+    QAction* AddItem(QMenu* menu, const QString& name, const QString& caption);
+    void mnuOptionsNoisy_Click();
+    void cmdExit_Click();
+    void lblDataFile_Click();
+    // A key pressed on any command button: L, B, G and Z run their commands.
+    bool CommandKey(int key);
+
+    QMap<QString, QPushButton*> buttons_;
+    QMap<QString, QAction*> menuItems_;
+};
