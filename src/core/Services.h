@@ -9,6 +9,9 @@
 #include "core/SettingsStore.h"
 #include "core/Sound.h"
 
+class PortIo;
+class SerialLinkFactory;
+
 struct Services {
     Dialogs* dialogs = nullptr;
     EventPump* pump = nullptr;
@@ -16,6 +19,8 @@ struct Services {
     SettingsStore* settings = nullptr;
     Sound* sound = nullptr;
     ProcessControl* process = nullptr;
+    PortIo* portIo = nullptr;             // hw/PortIo.h: the printer-port driver
+    SerialLinkFactory* serial = nullptr;  // hw/SerialLink.h: opens serial links
 };
 
 Services& Svc();
