@@ -1,0 +1,7 @@
+#include "params/StringBuilder.h"
+
+#include <QDebug>
+
+void StringBuilder::WriteToDebug() const {
+    qDebug().noquote() << text_;
+}
