@@ -78,14 +78,16 @@ bool OutOfRange(double value, double boundA, double boundB) {
     return !InRange(value, boundA, boundB);
 }
 
+// An array with no data (the old one-based arrays' bare element 0) gives 0.
 double MaxOfArray(std::span<const double> values) {
-    if (values.size() <= 1)
+    if (values.empty())
         return 0;
     return *std::max_element(values.begin(), values.end());
 }
 
+// An array with no data (the old one-based arrays' bare element 0) gives 0.
 double MinOfArray(std::span<const double> values) {
-    if (values.size() <= 1)
+    if (values.empty())
         return 0;
     return *std::min_element(values.begin(), values.end());
 }

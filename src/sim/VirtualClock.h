@@ -3,6 +3,8 @@
 // tests and the simulated apparatus can live through hours in milliseconds,
 // the same way every time.
 
+#include <set>
+
 #include "core/Clock.h"
 
 class VirtualClock : public Clock {
@@ -16,9 +18,14 @@ public:
     }
     int64_t Frequency() override { return frequency_; }
     float SecondsSinceMidnight() override { return float(midnightSeconds_); }
+    // Jumps ahead, but never past a moment something is due to happen.
     void IdleUntil(int64_t deadline) override {
+        while (!wakeups_.empty() && *wakeups_.begin() <= ticks_) wakeups_.erase(wakeups_.begin());
+        if (!wakeups_.empty() && *wakeups_.begin() < deadline) deadline = *wakeups_.begin();
         if (deadline > ticks_) ticks_ = deadline;
     }
+    // A moment an idle jump must stop at (a queued test action, a simulated event).
+    void AddWakeup(int64_t ticks) { wakeups_.insert(ticks); }
 
     // Test controls.
     int64_t Peek() const { return ticks_; }
@@ -33,4 +40,5 @@ private:
     int64_t ticksPerRead_;
     int64_t ticks_ = 0;
     double midnightSeconds_ = 0;
+    std::set<int64_t> wakeups_;
 };

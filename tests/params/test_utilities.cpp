@@ -195,10 +195,10 @@ TEST(MaxMinOfArray, LargestAndSmallestElement) {
     EXPECT_EQ(MinOfArray(negative), -5);
 }
 
-TEST(MaxMinOfArray, ArrayWithOnlyIndexZeroOrNoneGivesZero) {
+TEST(MaxMinOfArray, AnArrayWithNoDataGivesZero) {
     const std::vector<double> single{7};
-    EXPECT_EQ(MaxOfArray(single), 0);
-    EXPECT_EQ(MinOfArray(single), 0);
+    EXPECT_EQ(MaxOfArray(single), 7);
+    EXPECT_EQ(MinOfArray(single), 7);
     EXPECT_EQ(MaxOfArray({}), 0);
     EXPECT_EQ(MinOfArray({}), 0);
 }

@@ -12,7 +12,7 @@
 #include "core/SettingsStore.h"
 #include "core/Sound.h"
 
-class Clock;
+class VirtualClock;
 
 class MemorySettings : public SettingsStore {
 public:
@@ -29,8 +29,8 @@ public:
 // fires on the first pump at or after its clock reading.
 class TestPump : public EventPump {
 public:
-    explicit TestPump(Clock* clock = nullptr) : clock_(clock) {}
-    void SetClock(Clock* clock) { clock_ = clock; }
+    explicit TestPump(VirtualClock* clock = nullptr) : clock_(clock) {}
+    void SetClock(VirtualClock* clock) { clock_ = clock; }
     void At(int64_t ticks, std::function<void()> action);
     // An action run on every pump.
     std::function<void()> onEveryPump;
@@ -38,7 +38,7 @@ public:
     int64_t pumps = 0;
 
 private:
-    Clock* clock_;
+    VirtualClock* clock_;
     std::vector<std::pair<int64_t, std::function<void()>>> queue_;
 };
 
