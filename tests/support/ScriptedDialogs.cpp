@@ -4,8 +4,13 @@
 
 ScriptedDialogs::~ScriptedDialogs() {
     for (const Step& step : script_)
-        ADD_FAILURE() << "Expected dialog never shown: \"" << step.match.toStdString()
-                      << "\"\nShown:\n" << Transcript().toStdString();
+        Fail("Expected dialog never shown: \"" + step.match + "\"\nShown:\n" + Transcript());
+}
+
+void ScriptedDialogs::Fail(const QString& what) {
+    failures << what;
+    if (::testing::UnitTest::GetInstance()->current_test_info())
+        ADD_FAILURE() << what.toStdString();
 }
 
 ScriptedDialogs& ScriptedDialogs::Expect(const QString& match, int answer) {
@@ -40,11 +45,8 @@ const ScriptedDialogs::Step* ScriptedDialogs::Take(DialogRecord record) {
                          (record.title == script_.front().match ||
                           record.text.contains(script_.front().match));
     if (!matches) {
-        ADD_FAILURE() << "Unexpected " << record.kind.toStdString() << " \""
-                      << record.title.toStdString() << "\": " << record.text.toStdString()
-                      << (script_.empty() ? QString()
-                                          : "\n(expected \"" + script_.front().match + "\")")
-                             .toStdString();
+        Fail("Unexpected " + record.kind + " \"" + record.title + "\": " + record.text +
+             (script_.empty() ? QString() : "\n(expected \"" + script_.front().match + "\")"));
         return nullptr;
     }
     current_ = script_.front();

@@ -40,6 +40,10 @@ public:
     int progressCancelAfter = -1;  // UpdateProgress calls before Cancel is "clicked"
     QString clipboard;
 
+    // Every unexpected or missing dialog, also reported to GoogleTest when a
+    // GoogleTest case is running (Qt Tests check this list).
+    QStringList failures;
+
     const DialogRecord& Last() const;
     // Every title and text shown, for failure messages.
     QString Transcript() const;
@@ -75,6 +79,7 @@ private:
     };
     // Records the dialog and takes the matching step; nullptr when unexpected.
     const Step* Take(DialogRecord record);
+    void Fail(const QString& what);
 
     std::deque<Step> script_;
     Step current_;

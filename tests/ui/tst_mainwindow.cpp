@@ -1,0 +1,157 @@
+// The main window as start-up leaves it: caption, icon, menus and buttons in
+// their order, the Noisy menu item, and the exit question.
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QtTest>
+
+#include "core/ProgramGlobals.h"
+#include "core/ProgramState.h"
+#include "core/Services.h"
+#include "params/ParameterTable.h"
+#include "params/Parameters.h"
+#include "sim/VirtualClock.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestDoubles.h"
+#include "ui/frmMain.h"
+
+namespace {
+
+// Records the end of the process instead of leaving it.
+class RecordingProcess : public ProcessControl {
+public:
+    void UnloadAllWindows() override {}
+    void Exit(int code) override { exits << code; }
+    QList<int> exits;
+};
+
+QStringList Captions(const QMenu* menu) {
+    QStringList captions;
+    for (const QAction* action : menu->actions())
+        captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return captions;
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    ScriptedDialogs* dialogs = nullptr;
+    VirtualClock clock;
+    MemorySettings settings;
+    TestPump pump{&clock};
+    RecordingSound sound;
+    RecordingProcess process;
+
+private Q_SLOTS:
+    void init() {
+        dialogs = new ScriptedDialogs;
+        Services& s = Svc();
+        s.dialogs = dialogs;
+        s.clock = &clock;
+        s.settings = &settings;
+        s.pump = &pump;
+        s.sound = &sound;
+        s.process = &process;
+        ResetProgramState();
+        SetProgramType(ProgramKind::BivaneDirect);
+        LoadParameters();
+    }
+    void cleanup() {
+        QVERIFY2(dialogs->AllAnswered(), "an expected dialog was never shown");
+        QVERIFY2(dialogs->failures.isEmpty(), qPrintable(dialogs->failures.join("\n")));
+        delete dialogs;
+    }
+
+    void captionAndMenusFollowTheProgramType() {
+        frmMain window;
+        window.Load();
+        QCOMPARE(window.windowTitle(),
+                 QString("BIVANE Direct - Control Program for Two-Point Bend Apparatus"));
+        QVERIFY(!window.windowIcon().isNull());
+        QStringList menus;
+        for (QAction* action : window.menuBar()->actions()) menus << action->text();
+        QCOMPARE(menus, QStringList({"&File", "&Data sheet", "Export &data", "&Miscellaneous",
+                                     "&Help"}));
+        const QList<QAction*> top = window.menuBar()->actions();
+        QCOMPARE(Captions(top[0]->menu()),
+                 QStringList({"&Open data file", "&Save data file as", "-", "E&xit program"}));
+        QCOMPARE(Captions(top[1]->menu()),
+                 QStringList({"&Copy selection to clipboard", "Copy S&pecial", "-",
+                              "&Edit comment", "&Sort column", "-", "&Hide column",
+                              "&Unhide all columns", "&Fit column widths",
+                              "Fit all column &widths", "-", "&Delete row"}));
+        QCOMPARE(Captions(top[2]->menu()),
+                 QStringList({"&Copy all data to clipboard", "Copy &visible columns to clipboard",
+                              "Copy &selected cells to clipboard", "-",
+                              "&Export all data to file", "E&xport visible columns to file",
+                              "Ex&port selected cells", "-", "include column &Headers", "-",
+                              "Copy Special"}));
+        QCOMPARE(Captions(top[3]->menu()),
+                 QStringList({"&Hardware setup", "&Calculator", "&Options",
+                              "&Noisy - click when motor steps"}));
+        QCOMPARE(Captions(top[4]->menu()),
+                 QStringList({"&Help", "&Check for newer version", "-", "&About"}));
+        QCOMPARE(window.statusBar()->currentMessage(), QString("AUTOMATIC MODE OFF"));
+    }
+
+    void buttonsCarryTheirCaptionsAndTips() {
+        frmMain window;
+        window.Load();
+        QCOMPARE(window.Button("cmdBreak")->text(), QString("&Break fibers"));
+        QCOMPARE(window.Button("cmdBreak")->toolTip(), QString("Close faceplates and break fiber"));
+        QCOMPARE(window.Button("cmdZero")->text(), QString("set &Zero position"));
+        QCOMPARE(window.Button("cmdExit")->toolTip(), QString("End the program"));
+        QVERIFY(window.Button("cmdTest")->isHidden());  // debug mode only
+        QVERIFY(window.Button("cmdCalibrate")->isHidden());  // load-cell types only
+    }
+
+    void noisyMenuItemFlipsTheStoredFlag() {
+        frmMain window;
+        window.Load();
+        window.SetNoisyCheck(Param.Noisy);
+        QAction* noisy = window.MenuItem("mnuOptionsNoisy");
+        QVERIFY(noisy->isChecked());
+        noisy->trigger();
+        QVERIFY(!Param.Noisy);
+        QVERIFY(!noisy->isChecked());
+    }
+
+    void exitAsksAndNoKeepsTheProgramRunning() {
+        frmMain window;
+        window.Load();
+        window.show();
+        dialogs->Expect("EXIT PROGRAM", Mb::No);
+        window.Button("cmdExit")->click();
+        QVERIFY(window.isVisible());
+        QVERIFY(process.exits.isEmpty());
+
+        Param.SpecimenCount = 33;
+        dialogs->Expect("EXIT PROGRAM", Mb::Yes);
+        window.MenuItem("mnuFileExit")->trigger();
+        QCOMPARE(process.exits, QList<int>({0}));
+        QCOMPARE(settings.values.value("BIVANE Direct/SpecimenCount"), QString("33"));
+    }
+
+    void dataFileLabelShowsTheFullNameOnClick() {
+        frmMain window;
+        window.Load();
+        window.show();
+        Param.DataFileName = "/home/lab/a very long folder name/and another one/results.dat";
+        window.DisplayDataFileName();
+        QCOMPARE(window.lblDataFile->toolTip(), Param.DataFileName);
+        dialogs->Expect("Full data file path and name:");
+        QTest::mouseClick(window.lblDataFile, Qt::LeftButton);
+        QCOMPARE(dialogs->Last().text, "Full data file path and name:\r" + Param.DataFileName);
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"
