@@ -1,0 +1,58 @@
+#pragma once
+// The program's own modal message box with up to four caller-named buttons,
+// in one row (Go) or stacked with a description beside each (GoVertical).
+// A bare letter key clicks the visible button whose caption marks that
+// letter with "&", so the person can answer without the mouse or Alt.
+
+#include <QDialog>
+#include <array>
+
+#include "core/Dialogs.h"
+
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+
+class MyMsgBox : public QDialog {
+    Q_OBJECT
+public:
+    explicit MyMsgBox(QWidget* parent = nullptr);
+
+    // Lays the box out for the request (row or stacked per request.vertical),
+    // shows it modally and returns the number (1-4) of the button clicked.
+    int Go(const MyMsgBoxRequest& request);
+    // Lays the box out without showing it.
+    void Setup(const MyMsgBoxRequest& request);
+
+    // The standard button: 1260 twips wide, 100 twips apart, at 15 twips a pixel.
+    static constexpr int ButtonWidth = 84;
+    static constexpr int ButtonGap = 7;
+    // Width of the message area at width factor 1.0.
+    static constexpr int MessageWidth = 360;
+
+    // The letter that follows the "&" in a caption, or a null char.
+    static QChar AccessKey(const QString& caption);
+    // How many buttons are laid out: up to the first empty caption.
+    static int ButtonCount(const std::array<QString, 4>& captions);
+
+    QLabel* lblMessage;
+    QLabel* picIcon;
+    std::array<QPushButton*, 4> cmdButton{};
+    std::array<QLabel*, 4> lblButtonInfo{};
+    int result = 0;  // number of the button clicked
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void reject() override;
+
+private:
+    void SetIcon(int icon);
+    void LayOutRow(int count, bool fitCaptions);
+    void LayOutStacked();
+    void ButtonClicked(int index);
+
+    QGridLayout* buttonArea_;
+    bool beepOnOpen_ = false;
+};
