@@ -4,6 +4,7 @@
 #include "core/ProgramGlobals.h"
 #include "data/DataGlobals.h"
 #include "hw/ApTimer.h"
+#include "hw/ParallelPort.h"
 #include "mechanics/Fiber.h"
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"
@@ -13,6 +14,7 @@ void ResetProgramState() {
     Param = Parameters{};
     ParameterState = ParameterStateRecord{};
     ApTimerGlobals = ApTimerState{};
+    ParPort = ParallelPortGlobals{};
     AutoMode = AutoModeGlobals{};
     Data = DataGlobals{};
     FiberState = FiberModelState{};

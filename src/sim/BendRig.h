@@ -1,0 +1,148 @@
+#pragma once
+// The simulated two-point bend apparatus behind the printer port: a stepper
+// drive moving one faceplate, the limit switches, the faceplate contact
+// sensor, the Disable switch, the drive's local/remote switch, the break
+// detector, and the fibers between the faceplates.
+//
+// Wiring, as seen in the port's registers (PC register form):
+// - Control bit 1 is the step input: the drive steps once on each rise of
+//   the bit. Bit 3 is the direction input: on a normally wired drive
+//   (reverseSense false) 1 closes the faceplates, on a reversed one it
+//   opens them. Bit 0 (high current) is taken, and does not change the step.
+// - The limit switches belong to the drive's directions: the switch met while
+//   the direction input is 1 is wired to status bit 4 ("Close"), the other
+//   to bit 5 ("Open"); on a reversed drive that is the open-end switch.
+// - Status bits 3-6 read 0 while their line is active; bit 7 (contact) reads
+//   1 while active; bits 0-2 are not connected and read 0.
+//
+// Mechanics (true motor steps, which the program never sees): the faceplates
+// touch at `contactPosition`; the closed-end switch trips a little beyond it
+// (the faceplate is spring-mounted) and the open-end switch at the far end of
+// travel; past each switch an end stop stalls the motor. In local control the
+// drive ignores the port and both limit lines go low.
+//
+// Fibers: whenever the faceplates open to the loading gap the operator puts
+// in fresh fibers (as many as `fibersPerLoad` says, the program's testing
+// count); the automatic loader puts in one with InsertFiber. Each fiber
+// carries the bend stress of the present separation and breaks by the law in
+// SilicaFiber.h; a break pulses the break line.
+//
+// Time comes from the clock seam: the rig catches up with the clock on every
+// register access, so on a virtual clock hours pass in no time.
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "core/Clock.h"
+#include "sim/BreakDetector.h"
+#include "sim/FiberPopulation.h"
+
+struct BendRigConfig {
+    SilicaFiber fiber;
+    // Faceplate travel per motor step, µm.
+    double micronsPerStep = 1;
+    // True motor positions, steps: faceplate contact, and where the motor is
+    // when the program starts (12 mm open).
+    int32_t contactPosition = 37419;
+    int32_t startPosition = 37419 + 12000;
+    // Switch positions relative to contact, and the end stops' overtravel.
+    int32_t closedLimitPastContact = 150;
+    int32_t openLimitFromContact = 110000;
+    int32_t endStopOvertravel = 300;
+    bool reverseSense = false;
+    // Opening to this separation (µm) loads fresh fibers; the program's
+    // smallest loading gap is 5 mm.
+    double loadingGap = 5000;
+    std::function<int()> fibersPerLoad;  // 1 when not given
+    uint64_t seed = 1;
+    double breakPulseSeconds = 0.001;
+    double breakRecoverySeconds = 0.0002;
+    double breakHoldSeconds = 0.1;
+    // A bouncing contact opens again this long after it closed and stays
+    // open until the motor has closed `bounceSettleSteps` further.
+    double bounceReopenSeconds = 0.05;
+    int32_t bounceSettleSteps = 2;
+};
+
+// One fiber break, as the rig saw it.
+struct RigBreak {
+    int64_t ticks = 0;         // clock reading
+    int32_t truePosition = 0;  // motor steps
+    double separation = 0;     // µm
+    double stress = 0;         // MPa
+    double inertStrength = 0;  // MPa
+};
+
+enum class RigLimit { Closed, Open };
+enum class LimitFault { None, StuckActive, StuckInactive };
+
+class BendRig {
+public:
+    BendRig(Clock& clock, BendRigConfig config);
+
+    // The printer port's view.
+    uint8_t ReadStatus();
+    void WriteControl(uint8_t value);
+    uint8_t Control() const { return control_; }
+
+    // The truth.
+    int32_t TruePosition() const { return position_; }
+    double Separation() const;
+    double Stress() const { return fibers_.Stress(); }
+    const FiberPopulation& Fibers() const { return fibers_; }
+    const std::vector<RigBreak>& Breaks() const { return breaks_; }
+    void ClearBreakLog() { breaks_.clear(); }
+    int64_t StepsTaken() const { return steps_; }
+    const BendRigConfig& Config() const { return config_; }
+
+    // The operator and the loader.
+    void InsertFiber();
+    void InsertFiber(double inertStrength);
+    void SetLocalControl(bool local);
+    void SetDisable(bool disabled);
+
+    // Faults for tests.
+    void SetLimitFault(RigLimit limit, LimitFault fault);
+    // The next `count` contacts bounce open once after closing.
+    void RequestContactBounce(int count) { bouncesLeft_ = count; }
+
+private:
+    void CatchUp(int64_t now);
+    void Step(bool directionLine, int64_t now);
+    void SeparationChanged(int64_t now);
+    void LoadFreshFibers();
+    void RecordBreaks(int64_t at);
+    bool LimitActive(RigLimit limit) const;
+    bool ContactActive() const;
+    int64_t Ticks(double seconds) const;
+
+    Clock& clock_;
+    BendRigConfig config_;
+    std::mt19937_64 random_;
+    FiberPopulation fibers_;
+    BreakDetector detector_;
+    std::vector<RigBreak> breaks_;
+
+    int64_t time_ = 0;
+    bool started_ = false;
+    int32_t position_;
+    int64_t steps_ = 0;
+    uint8_t control_ = 0;
+    bool local_ = false;
+    bool disabled_ = false;
+    bool armed_ = false;  // closed below the loading gap since the last load
+    LimitFault closedFault_ = LimitFault::None;
+    LimitFault openFault_ = LimitFault::None;
+
+    int bouncesLeft_ = 0;
+    int32_t bounceOffset_ = 0;  // steps the contact has sprung back
+    int64_t reopenAt_ = -1;
+    bool contactMade_ = false;
+};
+
+// The seed of the simulated apparatus from the setting's text: the number
+// when it is one, else a fresh random seed (every run differs).
+uint64_t BendRigSeed(const QString& settingText);

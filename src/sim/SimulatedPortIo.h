@@ -1,0 +1,37 @@
+#pragma once
+// The port-I/O driver of the simulated apparatus: one printer port, LPT1 at
+// the usual base address 0x378, wired to the simulated bend rig, and a PC
+// speaker port that counts its clicks.
+
+#include "hw/PortIo.h"
+#include "sim/BendRig.h"
+
+class SimulatedPortIo : public PortIo {
+public:
+    static constexpr uint32_t kBase = 0x378;
+
+    SimulatedPortIo(Clock& clock, BendRigConfig config);
+
+    int32_t Open(const QString& deviceName) override;
+    int GetActiveHW() override { return open_ ? 1 : 0; }
+    void SetHardAccess(bool on) override { (void)on; }
+    int GetLPTNumPorts() override { return open_ ? 1 : 0; }
+    void SetLPTNumber(int number) override { selected_ = number; }
+    uint32_t GetLPTBasePort() override;
+    void ReleaseLPT(int number) override { (void)number; }
+    uint8_t GetPortByte(uint32_t address) override;
+    void SetPortByte(uint32_t address, uint8_t value) override;
+    int32_t Close() override;
+
+    BendRig& Rig() { return rig_; }
+    // Speaker clicks: changes of the speaker bit 1 written to port 0x61.
+    int64_t SpeakerClicks() const { return clicks_; }
+
+private:
+    BendRig rig_;
+    bool open_ = false;
+    int selected_ = 0;
+    uint8_t data_ = 0;
+    uint8_t speaker_ = 0;
+    int64_t clicks_ = 0;
+};

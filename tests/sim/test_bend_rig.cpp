@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "core/Services.h"
+#include "hw/ApTimer.h"
+#include "hw/ParallelPort.h"
+#include "motion/MotorState.h"
+#include "params/Parameters.h"
+#include "sim/SimulatedPortIo.h"
+#include "support/ProgramFixture.h"
+#include "support/WeibullFit.h"
+
+namespace {
+
+using namespace ParallelPort;
+
+constexpr uint32_t kStatus = SimulatedPortIo::kBase + 1;
+constexpr uint32_t kControl = SimulatedPortIo::kBase + 2;
+
+struct MoveOutcome {
+    uint8_t result = ResultNone;
+    std::vector<int32_t> breakPositions;
+};
+
+// The program's side: the port driver opened, LPT1 chosen, outputs set up;
+// moves made the way the move loop makes them.
+class BendRigTest : public ProgramFixture {
+protected:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        ApTimer::Initialise();
+        Param.MaxStepRate = 6000;
+        Param.Noisy = false;
+    }
+
+    void Connect(BendRigConfig config = {}) {
+        port = std::make_unique<SimulatedPortIo>(clock, std::move(config));
+        Svc().portIo = port.get();
+        ASSERT_TRUE(OpenPortDriver());
+        DiscoverPrinterPorts();
+        ASSERT_EQ(ParPort.NumLPTPorts, 1);
+        Param.LPTnum = 1;
+        SetPortAddresses();
+        InitMotorIO(true);
+    }
+    BendRig& Rig() { return port->Rig(); }
+
+    // Steps towards `target` at `rate`, reading the inputs before every step;
+    // breaks go on until `breaksExpected` have been counted.
+    MoveOutcome Move(int32_t target, double rate, uint8_t stopMask, int breaksExpected = 1) {
+        MoveOutcome outcome;
+        const int32_t step = target > Motor.MotorPosition ? 1 : -1;
+        PrepareMove(Motor.MotorPosition, target, rate, stopMask);
+        StartStepSchedule(rate);
+        while (Motor.MotorPosition != target) {
+            ScheduleNextStep();
+            while (!StepIsDue()) {
+                const uint8_t result = ClassifyInputs(ReadInputs());
+                if (result == ResultBreak) {
+                    outcome.breakPositions.push_back(Motor.MotorPosition);
+                    if (int(outcome.breakPositions.size()) < breaksExpected)
+                        continue;
+                }
+                if (result != ResultNone) {
+                    outcome.result = result;
+                    WriteIdle();
+                    return outcome;
+                }
+                clock.IdleUntil(ParPort.StepDue);
+            }
+            EmitStep();
+            Motor.MotorPosition += step;
+        }
+        WriteIdle();
+        return outcome;
+    }
+
+    // Runs to faceplate contact and calls it position 0.
+    void Zero() {
+        ASSERT_EQ(Move(-200000, 5000, StopWatchDisable).result, ResultContact);
+        Motor.MotorPosition = 0;
+    }
+
+    std::unique_ptr<SimulatedPortIo> port;
+};
+
+TEST_F(BendRigTest, TruePositionFollowsStepsAndTheDirectionWiring) {
+    struct Case {
+        bool programSense;
+        bool rigSense;
+        int32_t move;
+        int32_t trueMove;
+    } cases[] = {
+        {false, false, -300, -300}, {false, false, 250, 250}, {true, true, -300, -300},
+        {true, true, 250, 250},     {false, true, -300, 300},  // a drive wired the other way runs
+                                                               // backwards
+    };
+    for (const Case& c : cases) {
+        BendRigConfig config;
+        config.reverseSense = c.rigSense;
+        Connect(config);
+        Param.ReverseSense = c.programSense;
+        const int32_t start = Rig().TruePosition();
+        EXPECT_EQ(Move(c.move, 4000, 0).result, ResultNone);
+        EXPECT_EQ(Rig().TruePosition() - start, c.trueMove)
+            << c.programSense << " " << c.rigSense << " " << c.move;
+    }
+}
+
+TEST_F(BendRigTest, ClosingStopsAtTheHiddenContactPositionClickingEveryStep) {
+    Connect();
+    Param.Noisy = true;
+    const int32_t start = Rig().TruePosition();
+    EXPECT_EQ(Move(-200000, 5000, StopWatchDisable).result, ResultContact);
+    EXPECT_EQ(Rig().TruePosition(), Rig().Config().contactPosition);
+    EXPECT_EQ(Motor.MotorPosition, Rig().TruePosition() - start);
+    EXPECT_EQ(Rig().Separation(), 0);
+    EXPECT_EQ(port->SpeakerClicks(), -Motor.MotorPosition);
+}
+
+TEST_F(BendRigTest, HardLimitsStopMovesInBothSenses) {
+    for (bool sense : {false, true}) {
+        BendRigConfig config;
+        config.reverseSense = sense;
+        Connect(config);
+        Param.ReverseSense = sense;
+        // Contact detection off: closing goes on to the closed limit.
+        Rig().SetDisable(true);
+        EXPECT_EQ(Move(-200000, 5000, StopWatchDisable).result, ResultHardLimit) << sense;
+        EXPECT_EQ(Rig().TruePosition(), config.contactPosition - config.closedLimitPastContact);
+        EXPECT_EQ(Move(Motor.MotorPosition + 200000, 5000, 0).result, ResultHardLimit) << sense;
+        EXPECT_EQ(Rig().TruePosition(), config.contactPosition + config.openLimitFromContact);
+    }
+}
+
+TEST_F(BendRigTest, InputLinesOfTheSwitchesAndFaults) {
+    Connect();
+    EXPECT_EQ(port->GetPortByte(kStatus), 0x78);  // quiet: all active-low lines high
+    Rig().SetDisable(true);
+    EXPECT_EQ(port->GetPortByte(kStatus), 0x70);
+    Rig().SetDisable(false);
+    Rig().SetLocalControl(true);  // both limit lines low together
+    EXPECT_EQ(port->GetPortByte(kStatus), 0x48);
+    Rig().SetLocalControl(false);
+    Rig().SetLimitFault(RigLimit::Open, LimitFault::StuckActive);
+    EXPECT_EQ(port->GetPortByte(kStatus), 0x58);
+    EXPECT_EQ(Move(100, 1000, 0).result, ResultHardLimit);
+    EXPECT_EQ(Motor.MotorPosition, 0);
+}
+
+TEST_F(BendRigTest, LocalControlIgnoresStepsAndIsNotSafe) {
+    Connect();
+    Rig().SetLocalControl(true);
+    const int32_t start = Rig().TruePosition();
+    port->SetPortByte(kControl, 0x0A);
+    port->SetPortByte(kControl, 0x08);
+    EXPECT_EQ(Rig().TruePosition(), start);
+    EXPECT_EQ(Move(-10, 1000, 0).result, ResultHardLimit);
+}
+
+TEST_F(BendRigTest, DisabledContactDetectionHidesTheContact) {
+    Connect();
+    Zero();
+    Rig().SetDisable(true);
+    EXPECT_EQ(port->GetPortByte(kStatus) & LineContact, 0);
+    Rig().SetDisable(false);
+    EXPECT_NE(port->GetPortByte(kStatus) & LineContact, 0);
+}
+
+TEST_F(BendRigTest, StuckClosedLimitLetsTheMotorStallAtTheEndStop) {
+    BendRigConfig config;
+    Connect(config);
+    Rig().SetDisable(true);
+    Rig().SetLimitFault(RigLimit::Closed, LimitFault::StuckInactive);
+    const int32_t target = config.contactPosition - config.startPosition - 1000;
+    EXPECT_EQ(Move(target, 5000, 0).result, ResultNone);
+    EXPECT_EQ(Rig().TruePosition(),
+              config.contactPosition - config.closedLimitPastContact - config.endStopOvertravel);
+}
+
+TEST_F(BendRigTest, BouncingContactOpensAgainUntilTheFaceplatesSettle) {
+    BendRigConfig config;
+    Connect(config);
+    Rig().RequestContactBounce(1);
+    EXPECT_EQ(Move(-200000, 5000, StopWatchDisable).result, ResultContact);
+    EXPECT_NE(port->GetPortByte(kStatus) & LineContact, 0);
+    clock.AdvanceSeconds(0.2);
+    EXPECT_EQ(port->GetPortByte(kStatus) & LineContact, 0);  // bounced open
+    EXPECT_EQ(Move(-200000, 100, StopWatchDisable).result, ResultContact);
+    EXPECT_EQ(Rig().TruePosition(), config.contactPosition - config.bounceSettleSteps);
+    clock.AdvanceSeconds(0.2);
+    EXPECT_NE(port->GetPortByte(kStatus) & LineContact, 0);  // stays made
+}
+
+TEST_F(BendRigTest, OpeningToTheLoadingGapLoadsFibersThatBreakOneByOne) {
+    BendRigConfig config;
+    config.fibersPerLoad = [] { return int(Param.TestingCount); };
+    Connect(config);
+    Zero();
+    Param.TestingCount = 3;
+    EXPECT_EQ(Move(10000, 5000, 0).result, ResultNone);
+    ASSERT_EQ(Rig().Fibers().Count(), 3);
+    EXPECT_EQ(Rig().Fibers().Intact(), 3);
+
+    const MoveOutcome outcome = Move(-200000, 1000, StopOnBreak, 3);
+    EXPECT_EQ(outcome.result, ResultBreak);
+    const std::vector<RigBreak>& breaks = Rig().Breaks();
+    ASSERT_EQ(breaks.size(), 3u);
+    ASSERT_EQ(outcome.breakPositions.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        // The program sees each break a step or so after it happened; breaks
+        // that come close together are seen one pulse after the other.
+        const int32_t truePosition = breaks[i].truePosition - config.contactPosition;
+        EXPECT_LE(outcome.breakPositions[i], truePosition) << i;
+        EXPECT_GE(outcome.breakPositions[i], truePosition - 3) << i;
+        EXPECT_GT(breaks[i].stress, 3000) << i;
+        EXPECT_LT(breaks[i].stress, breaks[i].inertStrength) << i;
+    }
+    // Closing further does not reload; opening to the loading gap again does.
+    EXPECT_EQ(Rig().Fibers().Intact(), 0);
+    EXPECT_EQ(Move(6000, 5000, 0).result, ResultNone);
+    EXPECT_EQ(Rig().Fibers().Intact(), 3);
+}
+
+TEST_F(BendRigTest, HeldGapBreaksAfterItsLifetime) {
+    BendRigConfig config;
+    config.fibersPerLoad = [] { return 0; };
+    Connect(config);
+    Zero();
+    EXPECT_EQ(Move(4500, 5000, 0).result, ResultNone);  // short of the loading gap
+    Rig().InsertFiber(12000);
+    // Close until the fiber carries 3.5 GPa.
+    while (Rig().Stress() < 3500)
+        ASSERT_EQ(Move(Motor.MotorPosition - 1, 1000, StopOnBreak).result, ResultNone);
+    const SilicaFiber& silica = config.fiber;
+    const double stress = Rig().Stress();
+    const double lifetime = (1 - Rig().Fibers().Damage(0)) * silica.FatigueTimeConstant() *
+                            std::pow(12000 / stress, silica.fatigueExponent);
+    ASSERT_GT(lifetime, 60);
+
+    // Hold the gap and watch the break line, 10 ms at a time.
+    const double start = double(clock.Peek()) / 1e9;
+    PrepareMove(Motor.MotorPosition, Motor.MotorPosition, 0, StopOnBreak);
+    uint8_t result = ResultNone;
+    while (result == ResultNone && double(clock.Peek()) / 1e9 - start < 10 * lifetime) {
+        clock.AdvanceSeconds(0.01);
+        result = ClassifyInputs(ReadInputs());
+    }
+    EXPECT_EQ(result, ResultBreak);
+    const double held = double(clock.Peek()) / 1e9 - start;
+    EXPECT_NEAR(held, lifetime, 0.011);
+    ASSERT_EQ(Rig().Breaks().size(), 1u);
+    EXPECT_NEAR(double(Rig().Breaks()[0].ticks) / 1e9 - start, lifetime, 1e-5);
+}
+
+// Runs the rig's motor directly: opens to the loading gap (fresh fibers),
+// then closes at `stepsPerSecond` until every fiber has broken; `runs` times.
+// Counts the break pulses seen with one reading of the status per step.
+struct BreakRun {
+    std::vector<RigBreak> breaks;
+    int pulses = 0;
+};
+
+BreakRun BreakFibersAtSpeed(VirtualClock& clock, BendRigConfig config, double stepsPerSecond,
+                            int runs) {
+    SimulatedPortIo port(clock, config);
+    port.Open("HW32Device1");
+    BendRig& rig = port.Rig();
+    BreakRun run;
+    bool lineWasActive = false;
+    const auto step = [&](bool close) {
+        const uint8_t direction = close ? 0x08 : 0x00;  // a normally wired drive
+        clock.AdvanceSeconds(1 / stepsPerSecond);
+        port.SetPortByte(kControl, direction | 0x02);
+        port.SetPortByte(kControl, direction);
+        const bool active = (port.GetPortByte(kStatus) & 0x40) == 0;
+        if (active && !lineWasActive)
+            ++run.pulses;
+        lineWasActive = active;
+    };
+    while (rig.Separation() >= config.loadingGap) step(true);
+    for (int r = 0; r < runs; ++r) {
+        while (rig.Separation() < config.loadingGap) step(false);
+        while (rig.Fibers().Intact() > 0) step(true);
+    }
+    for (int i = 0; i < 100; ++i) step(false);  // lets the last pulses out
+    run.breaks = rig.Breaks();
+    return run;
+}
+
+TEST_F(BendRigTest, BreakingStressesAtOneSpeedFollowTheWeibullParameters) {
+    struct Case {
+        bool stressCorrosion;
+    } cases[] = {{false}, {true}};
+    for (const Case& c : cases) {
+        BendRigConfig config;
+        config.seed = 2024;
+        config.fiber.stressCorrosion = c.stressCorrosion;
+        config.fibersPerLoad = [] { return 10; };
+        const double speed = 1000;  // steps/s = µm/s
+        const BreakRun run = BreakFibersAtSpeed(clock, config, speed, 40);
+        ASSERT_EQ(run.breaks.size(), 400u);
+        EXPECT_EQ(run.pulses, 400);
+
+        std::vector<double> stresses;
+        for (const RigBreak& b : run.breaks) stresses.push_back(b.stress);
+        const WeibullEstimate fit = FitWeibull(stresses);
+
+        const SilicaFiber& f = config.fiber;
+        const double m = f.weibullModulus, n = f.fatigueExponent;
+        double modulus = m, scale = f.weibullScaleMPa;
+        if (c.stressCorrosion) {
+            // Closing at speed v the damage integral is about
+            // σ^(n-1) k E0 / ((n-1) v τ S^n) with k = 1.198 d: the breaking
+            // stress goes as S^(n/(n-1)), its modulus is m (n-1)/n.
+            const double k = 1.198 * f.fiberDiameter, e0 = f.modulusGPa * 1000;
+            modulus = m * (n - 1) / n;
+            scale = std::pow((n - 1) * speed * f.FatigueTimeConstant() *
+                                 std::pow(f.weibullScaleMPa, n) / (k * e0),
+                             1 / (n - 1));
+        }
+        EXPECT_NEAR(fit.modulus, modulus, 3.5 * fit.modulusError) << c.stressCorrosion;
+        EXPECT_NEAR(fit.scale, scale, 3.5 * fit.scaleError) << c.stressCorrosion;
+        if (c.stressCorrosion) {
+            // About 6 % strain at 1 mm/s, as on real fiber.
+            const double strain = BendStrain(f, run.breaks[0].separation);
+            EXPECT_GT(strain, 5);
+            EXPECT_LT(strain, 7.5);
+        }
+    }
+}
+
+TEST_F(BendRigTest, SameSeedSameFibers) {
+    const auto breaks = [&](uint64_t seed) {
+        BendRigConfig config;
+        config.seed = seed;
+        config.fibersPerLoad = [] { return 4; };
+        std::vector<int32_t> positions;
+        for (const RigBreak& b : BreakFibersAtSpeed(clock, config, 2000, 3).breaks)
+            positions.push_back(b.truePosition);
+        return positions;
+    };
+    const std::vector<int32_t> first = breaks(11);
+    EXPECT_EQ(first.size(), 12u);
+    EXPECT_EQ(breaks(11), first);
+    EXPECT_NE(breaks(12), first);
+
+    EXPECT_EQ(BendRigSeed(" 123 "), 123u);
+    EXPECT_NE(BendRigSeed(""), BendRigSeed(""));  // no setting: a fresh seed each run
+}
+
+}  // namespace
