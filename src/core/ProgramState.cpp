@@ -5,6 +5,7 @@
 #include "data/DataGlobals.h"
 #include "hw/ApTimer.h"
 #include "hw/ParallelPort.h"
+#include "hw/RabbitStuff.h"
 #include "mechanics/Fiber.h"
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"
@@ -14,6 +15,7 @@ void ResetProgramState() {
     Param = Parameters{};
     ParameterState = ParameterStateRecord{};
     ApTimerGlobals = ApTimerState{};
+    RabbitGlobals = RabbitStuffState{};
     ParPort = ParallelPortGlobals{};
     AutoMode = AutoModeGlobals{};
     Data = DataGlobals{};

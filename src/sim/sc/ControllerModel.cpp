@@ -1,0 +1,389 @@
+#include "sim/sc/ControllerModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace RabbitCodec;
+
+namespace {
+
+constexpr int kRing = 4096;
+
+int Sign(int64_t value) {
+    return value > 0 ? 1 : value < 0 ? -1 : 0;
+}
+
+bool IsSwitchText(const QByteArray& text) {
+    return text.size() == 4 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c == '0' || c == '1'; });
+}
+
+}  // namespace
+
+ControllerModel::ControllerModel(ControllerConfig config)
+    : config_(config), rig_(config.mode, config.seed, config.rig) {
+    // The converter has been sampling since power-on.
+    for (int i = 0; i < kRing; ++i) Sample();
+}
+
+std::vector<QByteArray> ControllerModel::Receive(QByteArrayView bytes) {
+    std::vector<QByteArray> replies;
+    for (const char c : bytes) {
+        if (c != '\r') {
+            if (c != '\n' && c != ' ') pending_ += c;
+            continue;
+        }
+        const QByteArray line = pending_;
+        pending_.clear();
+        if (line.isEmpty()) continue;
+        const QByteArray reply = Run(line);
+        if (!reply.isEmpty()) replies.push_back(reply);
+    }
+    return replies;
+}
+
+QByteArray ControllerModel::Reply(char letter, const QByteArray& data) const {
+    return letter + data + "\r\n";
+}
+
+QByteArray ControllerModel::Run(QByteArray line) {
+    const char letter = line[0];
+    const QByteArray args = line.mid(1);
+    FieldReader fields(args);
+    const bool statusRequest = letter == '?' || letter == 'L' || letter == 'F' || letter == 'A';
+    if (statusRequest && config_.virtualStep > 0) Advance(config_.virtualStep);
+    switch (letter) {
+        case 'V':
+            return "V\r\nKorvane System Controller firmware version " +
+                   config_.firmware.toLatin1() + "\r";
+        case '?':
+            return Reply('?', EncodeStatus({state_, counter_, BreaksRecorded()}));
+        case 'L':
+            return Reply('L', EncodeLoadStatus(
+                                  {state_, counter_, LoadSum(), maxLoadSum_, ClockMs()}));
+        case 'F':
+            return Reply('F', FullStatus(LoadSum()));
+        case 'A':
+            return Reply('A', FullStatus(AveragedLoadSum()));
+        case 'S':
+            if (IsSwitchText(args)) switches_ = QString::fromLatin1(args);
+            return {};
+        case 's':
+            counter_ = fields.Hex(8);
+            return {};
+        case 'M':
+        case 'm': {
+            Move move;
+            move.target = fields.Hex(8);
+            move.profile = letter == 'm';
+            move.rate = fields.Real();
+            move.initialRate = move.rate;
+            if (move.profile)
+                for (double& value : move.values) value = fields.Real();
+            move.stopMask = fields.Hex(2);
+            move.fibers = fields.Hex(2);
+            StartMove(move);
+            return {};
+        }
+        case 'p':
+            return Reply('p', RealHex(kProfileClock));
+        case 'X':
+            if (moving_ && !move_.fullSpeedSent) {
+                move_.rate *= 2;
+                move_.fullSpeedSent = true;
+            }
+            return {};
+        case '!':
+            if (moving_) Finish(args == "!" ? State::Break : State::StoppedByUser);
+            return {};
+        case 'g':
+            if (moving_ && move_.paused) {
+                move_.paused = false;
+                state_ = State::Moving;
+            }
+            return {};
+        case 'R':
+            return Reply('R', Hex(uint32_t(InputByte()), 2));
+        case 'W':
+            output_ = fields.Hex(2) & 0xFF;
+            return Reply('W', {});
+        case 'w':
+            loader_ = fields.Hex(2) & 0xFF;
+            return Reply('w', {});
+        case 'v': {
+            const double inverse = fields.Real();
+            if (std::isfinite(inverse) && inverse > 0) move_.speedFactor = 1 / inverse;
+            return {};
+        }
+        case 'l': {
+            channel_ = fields.Hex(1) & 0xF;
+            samples_ = std::clamp<int>(fields.Hex(4), 1, 256);
+            const int third = fields.Hex(4);  // FFFF reads as -1: no recording
+            capacity_ = third > 0 ? std::min(third, kMaxRecords) : -1;
+            threshold_ = fields.Hex(4) & 0xFFFF;
+            records_.clear();
+            recordNext_ = 0;
+            maxLoadSum_ = 0;
+            return Reply('l', {});
+        }
+        case 'r': {
+            QByteArray data;
+            for (const RecordedBreak& b : breaks_) data += EncodeBreak(b);
+            return Reply('r', data);
+        }
+        case 'z':
+            return Reply('z', EncodeRecordCount({RecordsKept(), kRecordSpacing}));
+        case 'Z':
+            return 'Z' + Upload();
+        default:
+            return {};
+    }
+}
+
+void ControllerModel::StartMove(const Move& requested) {
+    move_ = requested;
+    move_.direction = Sign(int64_t(move_.target) - counter_);
+    move_.startTime = Time();
+    move_.startCounter = counter_;
+    breaks_.clear();
+    breakCount_ = 0;
+    if (rig_.localControl) return Finish(State::LocalControl);
+    if (move_.direction == 0) return Finish(State::TargetReached);
+
+    // The operator puts fresh specimens in before a run that expects them.
+    if (rig_.Mode() == RigMode::Bend) {
+        if (move_.fibers > 0 && rig_.UnbrokenFibers() == 0) rig_.LoadFibers(move_.fibers);
+    } else if (TrueDirection(move_.direction) > 0 && !rig_.SpecimenReady()) {
+        rig_.MountSpecimen();
+    }
+    maxLoadSum_ = 0;
+    peakClockMs_ = ClockMs();
+    peakPosition_ = counter_;
+    if (capacity_ > 0) {
+        records_.clear();
+        recordNext_ = 0;
+        recordOrigin_ = counter_;
+        lastRecordPosition_ = counter_;
+    }
+    moving_ = true;
+    state_ = State::Moving;
+    const int stop = StopCondition();
+    if (stop >= 0) Finish(stop);
+}
+
+void ControllerModel::Finish(int state) {
+    moving_ = false;
+    move_.paused = false;
+    state_ = state;
+}
+
+void ControllerModel::PressPause() {
+    if (!moving_) return;
+    move_.paused = true;
+    state_ = State::Paused;
+}
+
+int ControllerModel::TrueDirection(int counterDirection) const {
+    return config_.reversedWiring != ReverseSense() ? -counterDirection : counterDirection;
+}
+
+bool ControllerModel::Closing() const {
+    return TrueDirection(move_.direction) < 0;
+}
+
+int ControllerModel::StopCondition() const {
+    if (rig_.localControl) return State::LocalControl;
+    if (Closing() ? rig_.ClosedLimit() : rig_.OpenLimit()) return State::HardLimit;
+    if (BendTester() && Closing()) {
+        if (rig_.Contact()) return State::Contact;
+        if ((move_.stopMask & 0x10) && rig_.disableSwitch) return State::NotSafe;
+    }
+    return -1;
+}
+
+double ControllerModel::StepRate() const {
+    if (!moving_ || move_.paused) return 0;
+    if (move_.profile) return move_.initialRate;
+    return std::min(move_.rate * move_.speedFactor, kMaxStepRate);
+}
+
+int32_t ControllerModel::ProfilePosition() const {
+    const auto& [a, b, c, d, e, f] = move_.values;
+    (void)e;
+    (void)f;
+    const double t = Time() - move_.startTime;
+    // The profile values make the controller's clock tick at which the
+    // fiber reaches each gap g (steps, from the offset D) equal to
+    // A/g + A·B/g²; C is the tick of the starting gap, plus a half for
+    // rounding. Solving for g gives the position due now.
+    const double u = (c - 0.5) + t * kProfileClock;
+    double gap = std::nan("");
+    if (a > 0 && u > 0) gap = b > 0 ? (a + std::sqrt(a * a + 4 * u * a * b)) / (2 * u) : a / u;
+    double due = gap + d;
+    if (!std::isfinite(due)) due = move_.startCounter + move_.direction * move_.initialRate * t;
+    const double low = std::min<double>(move_.startCounter, move_.target);
+    const double high = std::max<double>(move_.startCounter, move_.target);
+    return int32_t(std::llround(std::clamp(due, low, high)));
+}
+
+int ControllerModel::StepsDue(double dt) {
+    if (move_.profile) {
+        const int64_t ahead = (int64_t(ProfilePosition()) - counter_) * move_.direction;
+        return int(std::clamp<int64_t>(ahead, 0, int64_t(kMaxStepRate * dt)));
+    }
+    move_.stepCredit += std::min(move_.rate * move_.speedFactor, kMaxStepRate) * dt;
+    const double steps = std::floor(move_.stepCredit);
+    move_.stepCredit -= steps;
+    return int(steps);
+}
+
+void ControllerModel::StepMotor(double dt) {
+    const int steps = StepsDue(dt);
+    for (int i = 0; i < steps && counter_ != move_.target; ++i) {
+        counter_ += move_.direction;
+        rig_.Step(TrueDirection(move_.direction));
+        const int stop = StopCondition();
+        if (stop >= 0) return Finish(stop);
+    }
+    if (counter_ == move_.target) Finish(State::TargetReached);
+}
+
+void ControllerModel::OnBreaks(int count) {
+    // Breaks are watched on a bend tester when the move asks for it.
+    if (!moving_ || !(move_.stopMask & 0x04) || !BendTester()) return;
+    for (int i = 0; i < count; ++i) {
+        ++breakCount_;
+        const int32_t sinceStart = ClockMs() - int32_t(std::llround(move_.startTime * 1000));
+        if (int(breaks_.size()) < kMaxBreaks) breaks_.push_back({counter_, sinceStart});
+    }
+    if (breakCount_ >= std::max(1, move_.fibers)) Finish(State::Break);
+}
+
+void ControllerModel::Sample() {
+    converter_[converterNext_] = rig_.Sample(channel_);
+    converterNext_ = (converterNext_ + 1) % kRing;
+}
+
+int32_t ControllerModel::LoadSum() const {
+    int32_t sum = 0;
+    for (int i = 1; i <= samples_; ++i) sum += converter_[(converterNext_ + kRing - i) % kRing];
+    return sum;
+}
+
+int32_t ControllerModel::AveragedLoadSum() const {
+    // The mean of sixteen readings' worth of samples, as one reading.
+    const int window = std::min(kRing, 16 * samples_);
+    double sum = 0;
+    for (int i = 1; i <= window; ++i) sum += converter_[(converterNext_ + kRing - i) % kRing];
+    return int32_t(std::llround(sum / window * samples_));
+}
+
+void ControllerModel::Record() {
+    if (capacity_ <= 0 || std::abs(counter_ - lastRecordPosition_) < kRecordSpacing) return;
+    lastRecordPosition_ = counter_;
+    const RecordEntry entry{LoadSum(), counter_};
+    if (int(records_.size()) < capacity_) {
+        records_.push_back(entry);
+    } else {
+        // A full buffer keeps the latest records.
+        records_[recordNext_] = entry;
+        recordNext_ = (recordNext_ + 1) % size_t(capacity_);
+    }
+}
+
+QByteArray ControllerModel::Upload() const {
+    QByteArray bytes;
+    int32_t previous = recordOrigin_;
+    for (size_t i = 0; i < records_.size(); ++i) {
+        const RecordEntry& r = records_[(recordNext_ + i) % records_.size()];
+        // Increments count from the start of the pull; a buffer that
+        // wrapped starts with one large step, as far as 16 bits reach.
+        const int64_t increment = std::clamp<int64_t>(int64_t(r.position) - previous, 0, 0xFFFF);
+        bytes += EncodeForceRecord({uint32_t(std::max(0, r.loadSum)), uint32_t(increment)});
+        previous = r.position;
+    }
+    return bytes;
+}
+
+QByteArray ControllerModel::FullStatus(int32_t loadSum) const {
+    RabbitCodec::FullStatus s;
+    s.state = state_ & 0xF;
+    s.loadSum = loadSum;
+    s.stepRate = float(StepRate());
+    s.samples = samples_;
+    s.clockMs = ClockMs();
+    s.channel = channel_;
+    s.threshold = threshold_;
+    s.position = counter_;
+    s.peakClockMs = peakClockMs_;
+    s.peakPosition = peakPosition_;
+    return EncodeFullStatus(s);
+}
+
+int ControllerModel::InputByte() const {
+    int bits = 0;
+    if (rig_.jogPlus) bits |= 0x01;
+    if (rig_.key) bits |= 0x02;
+    if (rig_.jogMinus) bits |= 0x04;
+    if (rig_.disableSwitch) bits |= 0x08;
+    if (rig_.ClosedLimit()) bits |= 0x10;
+    if (rig_.OpenLimit()) bits |= 0x20;
+    if (rig_.BreakLine(Time())) bits |= 0x40;
+    if (rig_.Contact()) bits |= 0x80;
+    return bits;
+}
+
+bool ControllerModel::Stationary() const {
+    if (!moving_ || move_.paused) return true;
+    return !move_.profile && move_.rate * move_.speedFactor == 0;
+}
+
+void ControllerModel::Tick() {
+    ++ms_;
+    const double dt = 0.001;
+    const bool stepping = moving_ && !move_.paused;
+    if (stepping) StepMotor(dt);
+    const int breaks = rig_.Advance(dt, Time());
+    if (breaks > 0) OnBreaks(breaks);
+    Sample();
+    if (stepping) Record();  // also the last steps of a move that just ended
+    if (!moving_) return;
+    const int32_t sum = LoadSum();
+    if (sum > maxLoadSum_) {
+        maxLoadSum_ = sum;
+        peakClockMs_ = ClockMs();
+        peakPosition_ = counter_;
+    }
+    // The load threshold of the acquisition set-up stops the move.
+    if (sum >= int64_t(threshold_) * samples_) Finish(State::LoadTooHigh);
+}
+
+void ControllerModel::Hold(int64_t ms) {
+    // Nothing moves: the specimens age at a constant stress, and only the
+    // converter's latest samples matter.
+    ms_ += ms;
+    const int breaks = rig_.Advance(double(ms) / 1000, Time());
+    if (breaks > 0) OnBreaks(breaks);
+    for (int64_t i = 0; i < std::min<int64_t>(ms, kRing); ++i) Sample();
+}
+
+void ControllerModel::Advance(double seconds) {
+    pendingSeconds_ += seconds;
+    int64_t ticks = int64_t(std::floor(pendingSeconds_ * 1000 + 1e-9));
+    pendingSeconds_ -= double(ticks) / 1000;
+    while (ticks > 0) {
+        if (Stationary() && ticks > 2) {
+            // Long waits (static fatigue) go in jumps of at most half the
+            // time to the next break, so breaks still land on their tick.
+            const double toBreak = rig_.TimeToNextBreak();
+            const double jumpMs = std::min(double(ticks - 1), std::floor(toBreak * 500));
+            if (jumpMs >= 2) {
+                Hold(int64_t(jumpMs));
+                ticks -= int64_t(jumpMs);
+                continue;
+            }
+        }
+        Tick();
+        --ticks;
+    }
+}

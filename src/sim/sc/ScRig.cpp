@@ -1,0 +1,177 @@
+#include "sim/sc/ScRig.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace {
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+}
+
+ScRig::ScRig(RigMode mode, uint64_t seed, RigConstants constants)
+    : mode_(mode),
+      k_(constants),
+      random_(seed),
+      truePosition_(mode == RigMode::Bend ? constants.bendStart : constants.tensileStart) {}
+
+bool ScRig::ClosedLimit() const {
+    // Both limit lines go active together when the drive is under local control.
+    const int64_t limit = mode_ == RigMode::Bend ? k_.bendClosedLimit : k_.tensileClosedLimit;
+    return localControl || truePosition_ <= limit;
+}
+
+bool ScRig::OpenLimit() const {
+    const int64_t limit = mode_ == RigMode::Bend ? k_.bendOpenLimit : k_.tensileOpenLimit;
+    return localControl || truePosition_ >= limit;
+}
+
+bool ScRig::Contact() const {
+    return mode_ == RigMode::Bend && truePosition_ <= 0;
+}
+
+void ScRig::LoadFibers(int count) {
+    fibers_.clear();
+    for (int i = 0; i < count; ++i) fibers_.push_back(FatigueFiber::Draw(k_.bendFatigue, random_));
+}
+
+int ScRig::UnbrokenFibers() const {
+    return int(std::count_if(fibers_.begin(), fibers_.end(),
+                             [](const FatigueFiber& f) { return !f.Broken(); }));
+}
+
+void ScRig::MountSpecimen() {
+    fibers_.clear();
+    if (mode_ == RigMode::Tensile)
+        fibers_.push_back(FatigueFiber::Draw(k_.tensileFatigue, random_));
+    std::normal_distribution<double> scatter(1.0, k_.specimenScatter);
+    specimenScale_ = std::clamp(scatter(random_), 0.5, 1.5);
+    mounted_ = true;
+    mountPosition_ = truePosition_;
+}
+
+bool ScRig::SpecimenReady() const {
+    if (!mounted_) return false;
+    switch (mode_) {
+        case RigMode::Tensile:
+            return !fibers_.empty() && !fibers_.front().Broken();
+        case RigMode::Strip:
+            return PullDistance() < k_.stripLength;
+        case RigMode::Pullout:
+            return PullDistance() < k_.pulloutLength;
+        case RigMode::Bend:
+            break;
+    }
+    return false;
+}
+
+double ScRig::StressAtStrain(double strain, double alpha) const {
+    return 1000 * k_.modulus * strain * (1 + alpha * strain);
+}
+
+double ScRig::GlassArea() const {
+    const double radius = k_.fiberDiameter / 2000;  // mm
+    return std::numbers::pi * radius * radius;
+}
+
+double ScRig::BendStress() const {
+    const double gap = double(truePosition_) * k_.micronsPerStep;
+    const double seat = k_.coatingDiameter / std::sin(k_.grooveAngle * std::numbers::pi / 360);
+    const double distance = gap + k_.grooveDepth - seat;
+    if (distance <= 0) return kInfinity;  // the faceplates crush the fiber
+    return StressAtStrain(k_.bendConstant * k_.fiberDiameter / distance, k_.modulusABend);
+}
+
+double ScRig::TensileStrain() const {
+    if (mode_ != RigMode::Tensile || !SpecimenReady()) return 0;
+    const double extension = double(truePosition_ - mountPosition_) * k_.micronsPerStep;  // µm
+    if (extension <= 0) return 0;  // slack
+    // The carriage travel is shared by the fiber and the load train:
+    // L·ε + compliance·P(ε) = extension, with P rising with ε.
+    const double length = k_.gaugeLength * 1000;
+    auto excess = [&](double strain) {
+        const double load =
+            GlassArea() * StressAtStrain(strain, k_.modulusATension) + k_.coatingEA * strain;
+        return length * strain + k_.compliance * load - extension;
+    };
+    double low = 0;
+    double high = extension / length;
+    for (int i = 0; i < 60; ++i) {
+        const double mid = (low + high) / 2;
+        (excess(mid) > 0 ? high : low) = mid;
+    }
+    return (low + high) / 2;
+}
+
+double ScRig::PullDistance() const {
+    return double(truePosition_ - mountPosition_) * k_.micronsPerStep / 1000;
+}
+
+double ScRig::SpecimenLoad() const {
+    if (!mounted_) return 0;
+    const double x = PullDistance();
+    switch (mode_) {
+        case RigMode::Tensile: {
+            const double strain = TensileStrain();
+            return GlassArea() * StressAtStrain(strain, k_.modulusATension) +
+                   k_.coatingEA * strain;
+        }
+        case RigMode::Strip: {
+            if (x <= 0) return 0;
+            if (x >= k_.stripLength) return 0.05;  // the bare fiber slides in the stripper
+            // Stick-slip ripple of a few percent on a slowly falling plateau.
+            const double phase = specimenScale_ * 7;
+            const double ripple = 1 + 0.04 * std::sin(2 * std::numbers::pi * x / 0.7 + phase);
+            return k_.stripPeak * specimenScale_ * std::min(1.0, x / 0.5) *
+                   (1 - x / (3 * k_.stripLength)) * ripple;
+        }
+        case RigMode::Pullout: {
+            if (x <= 0) return 0;
+            const double debond = 0.3;  // mm of elastic rise before the coating lets go
+            if (x < debond) return k_.pulloutPeak * specimenScale_ * x / debond;
+            const double left = 1 - (x - debond) / (k_.pulloutLength - debond);
+            return std::max(0.0, k_.pulloutFriction * specimenScale_ * left);
+        }
+        case RigMode::Bend:
+            break;
+    }
+    return 0;
+}
+
+double ScRig::Load() const {
+    return SpecimenLoad() + hangingLoad;
+}
+
+int ScRig::Advance(double seconds, double now) {
+    double stress = 0;
+    if (mode_ == RigMode::Bend) {
+        stress = BendStress();
+    } else if (mode_ == RigMode::Tensile && SpecimenReady()) {
+        stress = StressAtStrain(TensileStrain(), k_.modulusATension);
+    }
+    int breaks = 0;
+    for (FatigueFiber& fiber : fibers_)
+        if (!fiber.Broken() && fiber.Hold(stress, seconds)) ++breaks;
+    if (breaks > 0) lastBreak_ = now;
+    return breaks;
+}
+
+double ScRig::TimeToNextBreak() const {
+    double stress = 0;
+    if (mode_ == RigMode::Bend) {
+        stress = BendStress();
+    } else if (mode_ == RigMode::Tensile && SpecimenReady()) {
+        stress = StressAtStrain(TensileStrain(), k_.modulusATension);
+    }
+    double soonest = kInfinity;
+    for (const FatigueFiber& fiber : fibers_)
+        soonest = std::min(soonest, fiber.TimeToFailure(stress));
+    return soonest;
+}
+
+int ScRig::Sample(int channel) {
+    std::normal_distribution<double> noise(0, k_.cellNoise);
+    const double base = channel == k_.loadChannel ? k_.cellSlope * Load() + k_.cellOffset : 0;
+    const double reading = std::round(base + noise(random_));
+    return int(std::clamp(reading, 0.0, double(k_.converterMax)));
+}

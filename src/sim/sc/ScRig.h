@@ -1,0 +1,135 @@
+#pragma once
+// The apparatus on the far side of the simulated System Controller: the
+// motor's true position, the limit and contact switches, the operator's
+// switches, the specimens, and the load cell. The controller's own step
+// counter lives in ControllerModel; this is the physical truth that the
+// program never sees directly.
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "sim/sc/FatigueFiber.h"
+
+enum class RigMode { Bend, Tensile, Strip, Pullout };
+
+// Realistic values for a 125 µm silica fiber with a 250 µm coating, on a
+// rig whose defaults match the program's own parameter defaults, so that a
+// new user sees consistent strains and loads without calibrating first.
+struct RigConstants {
+    double micronsPerStep = 1.0;
+    double fiberDiameter = 125;    // µm
+    double coatingDiameter = 250;  // µm
+    double modulus = 72;           // GPa, E0
+    double modulusABend = 2.125;   // first-order modulus correction in bending
+    double modulusATension = 3.0;  // and in tension
+    double bendConstant = 1.198;
+    double grooveAngle = 90;  // degrees, V-grooves in both faceplates
+    double grooveDepth = 0;   // µm, zero offset of the faceplate separation
+
+    // Bend rig: the faceplates touch at true position 0; the closed limit
+    // switch sits just past contact (the moving plate is sprung), the open
+    // limit at 150 mm. The rig powers up 20 mm open.
+    int64_t bendClosedLimit = -200;
+    int64_t bendOpenLimit = 150000;
+    int64_t bendStart = 20000;
+    // Pristine fiber in two-point bend: tiny stressed area, high strength
+    // and a narrow distribution.
+    FatigueConstants bendFatigue{60, 12500};
+
+    // Tensile machine: capstan grips 500 mm apart; the load train (capstans,
+    // wraps, load cell) stretches 100 µm per newton. The carriage is at its
+    // closed limit at true position 0 and powers up 5 mm from it.
+    double gaugeLength = 500;      // mm
+    double compliance = 100;       // µm/N
+    double coatingEA = 0;          // N, load carried by the coating per unit strain
+    int64_t tensileClosedLimit = 0;
+    int64_t tensileOpenLimit = 250000;
+    int64_t tensileStart = 5000;
+    // Half a metre of fiber: more flaws, lower and wider strengths.
+    FatigueConstants tensileFatigue{30, 11000};
+
+    // Coating strip: the force climbs over the first half millimetre to
+    // about 2.2 N, sinks by a third while 25 mm of coating slides off, then
+    // only friction is left. Pullout: an elastic rise to about 6 N, debond,
+    // then friction of about 3 N that fades over the 12 mm embedded length.
+    double stripPeak = 2.2;        // N
+    double stripLength = 25;       // mm
+    double pulloutPeak = 6.0;      // N
+    double pulloutFriction = 3.0;  // N
+    double pulloutLength = 12;     // mm
+    double specimenScatter = 0.1;  // relative spread of those forces between specimens
+
+    // Load cell on converter channel 0: 12-bit converter, 35 au per newton
+    // over an offset of 150 au, 1.5 au of noise per sample.
+    int loadChannel = 0;
+    double cellSlope = 35;
+    double cellOffset = 150;
+    double cellNoise = 1.5;
+    int converterMax = 4095;
+
+    // The break detector holds its line active this long after a break.
+    double breakPulse = 0.001;  // s
+};
+
+class ScRig {
+public:
+    ScRig(RigMode mode, uint64_t seed, RigConstants constants = {});
+
+    RigMode Mode() const { return mode_; }
+    const RigConstants& Constants() const { return k_; }
+
+    // ---- Motor and switches ----
+    int64_t TruePosition() const { return truePosition_; }
+    void SetTruePosition(int64_t position) { truePosition_ = position; }
+    void Step(int direction) { truePosition_ += direction; }
+    bool ClosedLimit() const;
+    bool OpenLimit() const;
+    bool Contact() const;
+    bool BreakLine(double now) const { return now - lastBreak_ < k_.breakPulse; }
+
+    // The operator's side of the apparatus.
+    bool localControl = false;  // the drive's local/remote switch at local
+    bool disableSwitch = false;  // contact detection switched off
+    bool jogPlus = false;
+    bool jogMinus = false;
+    bool key = false;
+    double hangingLoad = 0;  // N, a calibration mass on the load cell
+
+    // ---- Specimens ----
+    // Bend: loads `count` fresh fibers between the faceplates.
+    void LoadFibers(int count);
+    int UnbrokenFibers() const;
+    // Tensile, strip and pullout: mounts a fresh specimen, taut at the
+    // present position.
+    void MountSpecimen();
+    // A specimen is mounted and still carries load.
+    bool SpecimenReady() const;
+    // Holds the present position for `seconds`; returns the breaks.
+    int Advance(double seconds, double now);
+    // Seconds until the next break at the present position.
+    double TimeToNextBreak() const;
+
+    // ---- Mechanics ----
+    double BendStress() const;     // MPa on the fibers between the faceplates
+    double TensileStrain() const;  // fraction, of the mounted fiber
+    double Load() const;           // N on the load cell
+    // One converter sample of `channel`.
+    int Sample(int channel);
+
+private:
+    double StressAtStrain(double strain, double alpha) const;
+    double GlassArea() const;  // mm²
+    double SpecimenLoad() const;
+    double PullDistance() const;  // mm since the specimen was mounted
+
+    RigMode mode_;
+    RigConstants k_;
+    std::mt19937_64 random_;
+    int64_t truePosition_;
+    std::vector<FatigueFiber> fibers_;
+    bool mounted_ = false;
+    int64_t mountPosition_ = 0;
+    double specimenScale_ = 1;  // this specimen's strip or pullout force factor
+    double lastBreak_ = -1;
+};

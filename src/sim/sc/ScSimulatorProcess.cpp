@@ -1,0 +1,45 @@
+#include "sim/sc/ScSimulatorProcess.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+
+ScSimulatorProcess::~ScSimulatorProcess() {
+    Stop();
+}
+
+bool ScSimulatorProcess::Start(const QString& program, const QStringList& arguments,
+                               QString* error, int timeoutMs) {
+    auto fail = [&](const QString& why) {
+        if (error) *error = why;
+        Stop();
+        return false;
+    };
+    process_.setProgram(program);
+    process_.setArguments(arguments);
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start(QIODevice::ReadOnly);
+    if (!process_.waitForStarted(timeoutMs)) return fail(process_.errorString());
+    QElapsedTimer clock;
+    clock.start();
+    while (!process_.canReadLine()) {
+        const int left = timeoutMs - int(clock.elapsed());
+        if (left <= 0 || !process_.waitForReadyRead(left))
+            return fail("the simulated System Controller did not report its device");
+    }
+    devicePath_ = QString::fromLocal8Bit(process_.readLine()).trimmed();
+    if (devicePath_.isEmpty()) return fail("the simulated System Controller reported no device");
+    return true;
+}
+
+void ScSimulatorProcess::Stop() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.terminate();
+    if (!process_.waitForFinished(2000)) {
+        process_.kill();
+        process_.waitForFinished(2000);
+    }
+}
+
+QString ScSimulatorProcess::ExecutableBeside(const QString& applicationDir) {
+    return QDir(applicationDir).filePath("bivane-sc-sim");
+}

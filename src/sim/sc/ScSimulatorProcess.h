@@ -1,0 +1,30 @@
+#pragma once
+// Starts bivane-sc-sim and learns the pseudo-terminal it serves, for
+// --simulate and for tests that want the real executable. The simulator is
+// stopped when this object goes.
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+class ScSimulatorProcess {
+public:
+    ScSimulatorProcess() = default;
+    ~ScSimulatorProcess();
+    ScSimulatorProcess(const ScSimulatorProcess&) = delete;
+    ScSimulatorProcess& operator=(const ScSimulatorProcess&) = delete;
+
+    // Starts `program` with `arguments` and waits up to `timeoutMs` for the
+    // device path. False (with `error`) when it did not come.
+    bool Start(const QString& program, const QStringList& arguments, QString* error = nullptr,
+               int timeoutMs = 5000);
+    QString DevicePath() const { return devicePath_; }
+    void Stop();
+
+    // Where the simulator is installed: beside the program.
+    static QString ExecutableBeside(const QString& applicationDir);
+
+private:
+    QProcess process_;
+    QString devicePath_;
+};

@@ -1,0 +1,126 @@
+// bivane-sc-sim: the simulated System Controller on a pseudo-terminal. It
+// prints the device path on the first line of standard output and answers
+// on it until it is stopped (SIGINT, SIGTERM, or the end of the program
+// that started it). Point the program's "SerialDevice" setting at the path,
+// or start it through --simulate.
+
+#include <sys/prctl.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "sim/sc/PtyServer.h"
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+
+void OnSignal(int) {
+    stopRequested = true;
+}
+
+const char kUsage[] =
+    "usage: bivane-sc-sim [options]\n"
+    "  --mode bend|tensile|strip|pullout   apparatus behind the controller (bend)\n"
+    "  --firmware VERSION                  version the controller reports (1.1)\n"
+    "  --seed N                            seed of the specimens and the noise (1)\n"
+    "  --virtual [SECONDS]                 virtual time: each status request lets\n"
+    "                                      SECONDS pass (0.3); otherwise real time\n"
+    "  --reversed-wiring                   motor wired the other way round\n"
+    "  --silent                            never reply\n"
+    "  --garble                            every reply has a non-hex character\n"
+    "  --short                             every reply loses its last character\n"
+    "  --noise TEXT                        TEXT before every reply\n"
+    "  --chunk BYTES  --chunk-delay MS     replies in pieces, MS apart\n"
+    "  --slow MS                           every reply waits MS\n";
+
+bool ParseMode(const char* text, RigMode& mode) {
+    const std::string name = text;
+    if (name == "bend") mode = RigMode::Bend;
+    else if (name == "tensile") mode = RigMode::Tensile;
+    else if (name == "strip") mode = RigMode::Strip;
+    else if (name == "pullout") mode = RigMode::Pullout;
+    else return false;
+    return true;
+}
+
+// Reads the options; false on a mistake.
+bool ParseArguments(int argc, char** argv, ControllerConfig& config, FaultPlan& faults) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        auto number = [&](int& out) {
+            if (!hasValue) return false;
+            out = std::atoi(argv[++i]);
+            return true;
+        };
+        if (arg == "--mode") {
+            if (!hasValue || !ParseMode(argv[++i], config.mode)) return false;
+        } else if (arg == "--firmware") {
+            if (!hasValue) return false;
+            config.firmware = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == "--seed") {
+            if (!hasValue) return false;
+            config.seed = std::strtoull(argv[++i], nullptr, 10);
+        } else if (arg == "--virtual") {
+            config.virtualStep = 0.3;
+            if (hasValue && argv[i + 1][0] != '-') config.virtualStep = std::atof(argv[++i]);
+            if (config.virtualStep <= 0) return false;
+        } else if (arg == "--reversed-wiring") {
+            config.reversedWiring = true;
+        } else if (arg == "--silent") {
+            faults.silentReplies = -1;
+        } else if (arg == "--garble") {
+            faults.garbledReplies = -1;
+        } else if (arg == "--short") {
+            faults.shortReplies = -1;
+        } else if (arg == "--noise") {
+            if (!hasValue) return false;
+            faults.noise = argv[++i];
+        } else if (arg == "--chunk") {
+            if (!number(faults.chunkSize)) return false;
+        } else if (arg == "--chunk-delay") {
+            if (!number(faults.chunkDelayMs)) return false;
+        } else if (arg == "--slow") {
+            if (!number(faults.replyDelayMs)) return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    ControllerConfig config;
+    FaultPlan faults;
+    if (!ParseArguments(argc, argv, config, faults)) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    // A controller nobody talks to any more has no reason to stay.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    PtyServer server(config);
+    QString error;
+    if (!server.Open(&error)) {
+        std::fprintf(stderr, "bivane-sc-sim: %s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
+    server.SetFaults(faults);
+    std::printf("%s\n", server.SlavePath().toLocal8Bit().constData());
+    std::fflush(stdout);
+    server.Serve(stopRequested);
+    return 0;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// A test with the simulated System Controller on a real pseudo-terminal,
+// reached through the program's own serial link as COM3. The person is
+// scripted as usual; the clock is the real one, because the controller on
+// the other side of the line lives in real time.
+
+#include <QtGlobal>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "core/Services.h"
+#include "hw/ApTimer.h"
+#include "hw/RabbitStuff.h"
+#include "params/Parameters.h"
+#include "platform/QtSerialLink.h"
+#include "platform/SteadyClock.h"
+#include "sim/sc/PtyServer.h"
+#include "support/ProgramFixture.h"
+
+class ScPtyFixture : public ProgramFixture {
+protected:
+    static constexpr int kSimulatorCom = 3;
+
+    void SetUp() override {
+        previousHandler = qInstallMessageHandler(QuietAboutNotifiers);
+        StartAs(ProgramKind::BivanePro);
+        Svc().clock = &steady;
+        ApTimer::Initialise();
+        StartSimulator();
+    }
+    void TearDown() override {
+        RabbitStuff::ClosePort();
+        server.reset();
+        qInstallMessageHandler(previousHandler);
+    }
+
+    // Without an event loop the serial port cannot use socket notifiers and
+    // says so on every open; the link polls instead, so the note is noise.
+    static void QuietAboutNotifiers(QtMsgType type, const QMessageLogContext& context,
+                                    const QString& text) {
+        if (text.startsWith("QSocketNotifier: Can only be used with threads")) return;
+        if (previousHandler) previousHandler(type, context, text);
+        else fprintf(stderr, "%s\n", qPrintable(text));
+    }
+    static inline QtMessageHandler previousHandler = nullptr;
+
+    // (Re)starts the simulated controller and maps COM3 to it, plus `extra`.
+    void StartSimulator(ControllerConfig config = {}, std::map<int, QString> extra = {}) {
+        RabbitStuff::ClosePort();
+        server = std::make_unique<PtyServer>(config);
+        QString error;
+        ASSERT_TRUE(server->Open(&error)) << error.toStdString();
+        server->Start();
+        extra[kSimulatorCom] = server->SlavePath();
+        ports = std::make_unique<QtSerialLinkFactory>(extra);
+        Svc().serial = ports.get();
+    }
+    void Connect() { ASSERT_TRUE(RabbitStuff::OpenControllerPort(kSimulatorCom)); }
+    void Faults(const FaultPlan& plan) { server->SetFaults(plan); }
+    // Polls "?" until the controller's move has ended (or `seconds` passed).
+    RabbitCodec::Status WaitForMoveEnd(double seconds = 10) {
+        ApTimerRecord limit;
+        ApTimer::Start(limit, float(seconds));
+        RabbitCodec::Status status;
+        do status = RabbitStuff::ReadStatus();
+        while (status.state == RabbitCodec::State::Moving && !ApTimer::Expired(limit));
+        return status;
+    }
+    template <class F>
+    auto Sim(F f) {
+        return server->WithModel(f);
+    }
+
+    SteadyClock steady;
+    std::unique_ptr<PtyServer> server;
+    std::unique_ptr<QtSerialLinkFactory> ports;
+};
