@@ -8,10 +8,13 @@
 #include "core/Services.h"
 #include "core/Startup.h"
 #include "params/Settings.h"
+#include "params/Parameters.h"
 #include "platform/IniSettingsStore.h"
 #include "platform/InstanceLock.h"
+#include "platform/PpdevPortIo.h"
 #include "platform/QtEventPump.h"
 #include "platform/SteadyClock.h"
+#include "sim/SimulatedPortIo.h"
 #include "ui/QtAppWindows.h"
 #include "ui/QtDialogs.h"
 #include "ui/QtProcessControl.h"
@@ -36,6 +39,7 @@ struct RealServices {
     QtSound sound;
     QtProcessControl process;
     std::unique_ptr<Dialogs> dialogs;
+    std::unique_ptr<PortIo> portIo;
 
     explicit RealServices(bool headless) {
         if (headless)
@@ -49,6 +53,19 @@ struct RealServices {
         s.sound = &sound;
         s.process = &process;
         s.dialogs = dialogs.get();
+    }
+
+    // The printer port: the machine's own, or the simulated bend rig's.
+    void ConnectPorts(bool simulate) {
+        if (simulate) {
+            BendRigConfig rig;
+            rig.fibersPerLoad = [] { return int(Param.TestingCount); };
+            rig.seed = BendRigSeed(settings.Get("AllApps", "SimulatorSeed", QString()));
+            portIo = std::make_unique<SimulatedPortIo>(clock, rig);
+        } else {
+            portIo = std::make_unique<PpdevPortIo>();
+        }
+        Svc().portIo = portIo.get();
     }
 };
 
@@ -70,6 +87,7 @@ int RunProgram(ProgramKind kind, int argc, char** argv) {
         Svc().settings->Get("AllApps", "Apparatus", QString()).compare("simulated", Qt::CaseInsensitive) == 0;
     QtAppWindows windows(simulate ? QStringLiteral(" [simulated apparatus]") : QString());
     Prog.Simulated = simulate;
+    services.ConnectPorts(simulate);
     InstanceLock lock;
     try {
         if (!Main(kind, windows, lock)) return 0;

@@ -19,4 +19,7 @@ public:
     virtual void OpenDataFileCommand() = 0;
     // Shows the zero window modally; false when this build has none yet.
     virtual bool ShowZeroWindow() = 0;
+    // Shows the hardware window modally in its printer-port selection role:
+    // its OK chooses LPTnum, its Cancel with no port ends the program.
+    virtual void ShowHardwareWindow() = 0;
 };

@@ -1,8 +1,10 @@
 #include "core/Startup.h"
 
+#include "core/ApparatusConnection.h"
 #include "core/Services.h"
 #include "data/DataGlobals.h"
 #include "hw/ApTimer.h"
+#include "hw/ParallelPort.h"
 #include "mechanics/Fiber.h"
 #include "motion/MotorState.h"
 #include "params/ParameterTable.h"
@@ -37,10 +39,6 @@ void CheckPrecisionTimer() {
                        " on a faster computer.",
                    "PROGRAM ENDING");
 }
-
-// Loads the port driver and chooses the printer port (direct drive), or
-// finds the System Controller; then initialises the motor outputs.
-void ConnectToApparatus() {}
 
 // Only the System Controller keeps a position across runs; every other
 // start begins at 0.
@@ -78,10 +76,7 @@ void AskForDataFile(AppWindows& windows) {
 }
 
 void CloseHardwareDriver() {
-    if (!Prog.Rabbit && Prog.HW32Open) {
-        Prog.HW32Open = false;
-        Prog.HW32Handle = 0;
-    }
+    if (!Prog.Rabbit && Prog.HW32Open) ParallelPort::ClosePortDriver();
 }
 
 }  // namespace
@@ -95,7 +90,7 @@ bool Main(ProgramKind kind, AppWindows& windows, InstanceLock& lock) {
     windows.LoadMainWindow();
     DoEvents();
     CheckPrecisionTimer();
-    ConnectToApparatus();
+    ConnectToApparatus(windows);
     RecoverPosition();
     windows.ShowPosition();
     EstablishZero(windows);

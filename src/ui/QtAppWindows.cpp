@@ -5,6 +5,7 @@
 
 #include "core/Services.h"
 #include "params/Parameters.h"
+#include "ui/frmHardware.h"
 
 QtAppWindows::QtAppWindows(QString captionSuffix) : captionSuffix_(std::move(captionSuffix)) {}
 
@@ -46,4 +47,9 @@ void QtAppWindows::OpenDataFileCommand() {
 
 bool QtAppWindows::ShowZeroWindow() {
     return false;
+}
+
+void QtAppWindows::ShowHardwareWindow() {
+    frmHardware window(main_);
+    window.exec();
 }

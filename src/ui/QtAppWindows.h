@@ -19,6 +19,7 @@ public:
     void FillMainWindowFields() override;
     void OpenDataFileCommand() override;
     bool ShowZeroWindow() override;
+    void ShowHardwareWindow() override;
 
     frmMain* Main() const { return main_; }
 

@@ -18,6 +18,7 @@
 #include "core/Startup.h"
 #include "motion/MotorState.h"
 #include "params/Parameters.h"
+#include "ui/frmHardware.h"
 
 namespace {
 
@@ -145,6 +146,9 @@ void frmMain::BuildMenus() {
     AddItem(help, "mnuHelpAbout", "&About");
 
     connect(menuItems_.value("mnuFileExit"), &QAction::triggered, this, &frmMain::cmdExit_Click);
+    QAction* hardware = menuItems_.value("mnuOptionsHardware");
+    hardware->setEnabled(true);
+    connect(hardware, &QAction::triggered, this, &frmMain::cmdHardware_Click);
 }
 
 void frmMain::BuildButtons(QVBoxLayout* column) {
@@ -169,6 +173,8 @@ void frmMain::BuildButtons(QVBoxLayout* column) {
     column->addStretch(1);
     Button("cmdExit")->setEnabled(true);
     connect(Button("cmdExit"), &QPushButton::clicked, this, &frmMain::cmdExit_Click);
+    Button("cmdHardware")->setEnabled(true);
+    connect(Button("cmdHardware"), &QPushButton::clicked, this, &frmMain::cmdHardware_Click);
 }
 
 void frmMain::Load() {
@@ -209,6 +215,12 @@ void frmMain::mnuOptionsNoisy_Click() {
 
 void frmMain::cmdExit_Click() {
     close();
+}
+
+void frmMain::cmdHardware_Click() {
+    frmHardware window(this);
+    window.exec();
+    ShowPosition();
 }
 
 void frmMain::lblDataFile_Click() {

@@ -52,6 +52,7 @@ private:
     QAction* AddItem(QMenu* menu, const QString& name, const QString& caption);
     void mnuOptionsNoisy_Click();
     void cmdExit_Click();
+    void cmdHardware_Click();
     void lblDataFile_Click();
     // A key pressed on any command button: L, B, G and Z run their commands.
     bool CommandKey(int key);

@@ -9,6 +9,7 @@
 #include "params/Parameters.h"
 #include "platform/InstanceLock.h"
 #include "support/ProgramFixture.h"
+#include "support/RecordingPortIo.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ public:
         if (zeroWindowSetsZero) Prog.ZeroValid = true;
         return true;
     }
+    void ShowHardwareWindow() override { calls << "ShowHardwareWindow"; }
     bool zeroWindowSetsZero = true;
     QStringList calls;
 };
@@ -37,12 +39,18 @@ protected:
         ASSERT_TRUE(runtime.isValid());
         QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        // One printer port, already chosen in an earlier run.
+        Svc().portIo = &port;
+        port.activeDevices = {"HW32Device1"};
+        port.bases = {0x378};
+        settings.values["BIVANE Direct/LPTnum"] = "1";
         // The main window's unload handler is the shut-down.
         services.process.onUnload = [] {
             if (ShutDown()) Svc().process->Exit(0);
         };
     }
     QTemporaryDir runtime;
+    RecordingPortIo port;
     RecordingWindows windows;
     InstanceLock lock;
 };
@@ -94,6 +102,7 @@ TEST_F(StartupTest, TheCounterMustReachFiftyThousandTicksPerSecond) {
     };
     for (const Case& c : cases) {
         StartAs(ProgramKind::BivaneDirect);
+        Svc().portIo = &port;
         clock.SetFrequency(c.frequency);
         InstanceLock own;
         if (c.text) {
@@ -137,7 +146,7 @@ TEST_F(StartupTest, ExitQuestionNoKeepsRunningYesSavesEverything) {
     EXPECT_FALSE(ShutDown());
     EXPECT_EQ(dialogs.Last().text, "Are you sure you want to exit the program?");
     EXPECT_EQ(dialogs.Last().style, Mb::YesNo | Mb::Question);
-    EXPECT_TRUE(settings.values.isEmpty());
+    EXPECT_FALSE(settings.values.contains("BIVANE Direct/SpecimenCount"));
 
     dialogs.Expect("EXIT PROGRAM", Mb::Yes);
     EXPECT_TRUE(ShutDown());

@@ -1,0 +1,15 @@
+#pragma once
+// Start-up's connection to the apparatus: the port driver and the printer
+// port for direct drive, the System Controller for the other editions; then
+// the motor outputs.
+
+#include "core/AppWindows.h"
+
+// Opens the port driver; when no printer-port device can be opened, tells
+// the user how to give the program access and tries again, or ends.
+void LoadHW32Driver();
+// Finds the printer ports and makes sure LPTnum names one of them, asking
+// the user to choose through the hardware window when it does not.
+void SelectPrinterPort(AppWindows& windows);
+
+void ConnectToApparatus(AppWindows& windows);

@@ -1,0 +1,117 @@
+#include "hw/HardwareTester.h"
+
+#include "core/ProgramGlobals.h"
+#include "core/Services.h"
+#include "hw/ParallelPort.h"
+#include "hw/PortIo.h"
+#include "motion/MotorState.h"
+
+namespace {
+
+// The idle byte of the port logic; the toggled lines start from it.
+uint8_t IdleByte() {
+    return ParPort.IdleByte;
+}
+
+struct OptionPattern {
+    uint8_t mask;
+    int16_t step;
+};
+
+OptionPattern PatternOf(int option) {
+    switch (option) {
+        case 1: return {0x12, +1};  // step and bit 4: the motor opens
+        case 2: return {0x12, -1};  // the same with the direction flipped
+        case 3: return {0x08, 0};   // direction
+        case 4: return {0x01, 0};   // high current
+        case 5: return {0x10, 0};   // bit 4 alone
+        default: return {0, 0};
+    }
+}
+
+}  // namespace
+
+HardwareTester::HardwareTester() {
+    state_.outputByte = IdleByte();
+}
+
+bool HardwareTester::CanReadInputs() const {
+    return ParPort.StatusPort != 0 && Svc().portIo;
+}
+
+uint8_t HardwareTester::ReadInputByte() {
+    return ParallelPort::ReadInputs() ^ 0x78;
+}
+
+void HardwareTester::WriteOutputs() {
+    // Bit 4 alone is a line of the System Controller; the printer port has none.
+    if (state_.option == 5 || ParPort.ControlPort == 0 || !Svc().portIo) return;
+    Svc().portIo->SetPortByte(ParPort.ControlPort, state_.outputByte);
+}
+
+void HardwareTester::Stop() {
+    if (state_.phase) {
+        state_.outputByte ^= state_.toggleMask;
+        state_.phase = false;
+    }
+    state_.outputByte = IdleByte();
+    state_.toggleMask = 0;
+    state_.stepPerToggle = 0;
+    state_.option = 0;
+    WriteOutputs();
+}
+
+void HardwareTester::SelectOption(int option) {
+    if (state_.phase) {
+        state_.outputByte ^= state_.toggleMask;
+        state_.phase = false;
+    }
+    state_.outputByte = IdleByte();
+    const OptionPattern pattern = PatternOf(option);
+    state_.option = option;
+    state_.toggleMask = pattern.mask;
+    state_.stepPerToggle = pattern.step;
+    if (option == 2) state_.outputByte ^= 0x08;
+    WriteOutputs();
+    state_.tickCounter = 0;
+}
+
+void HardwareTester::SetSlider(int value) {
+    state_.togglePeriod = int16_t(7 - value);
+}
+
+void HardwareTester::Toggle(TesterTick& tick) {
+    state_.outputByte ^= state_.toggleMask;
+    state_.phase = !state_.phase;
+    state_.tickCounter = 0;
+    WriteOutputs();
+    if (state_.phase) Motor.MotorPosition += state_.stepPerToggle;
+    if (state_.toggleMask != 0) tick.sound = state_.phase ? "HIGH.WAV" : "LOW.WAV";
+    tick.toggled = true;
+}
+
+TesterTick HardwareTester::Tick() {
+    TesterTick tick;
+    ++state_.tickCounter;
+    if (state_.tickCounter >= state_.togglePeriod) {
+        Toggle(tick);
+        return tick;
+    }
+    if (!CanReadInputs()) return tick;
+    const uint8_t input = ReadInputByte();
+    tick.inputsRead = true;
+    tick.inputsChanged = state_.inputShown && input != state_.lastInput;
+    state_.lastInput = input;
+    state_.inputShown = true;
+    return tick;
+}
+
+QString HardwareTester::InputLabel(uint8_t bit) const {
+    if (!state_.inputShown) return QStringLiteral("...");
+    return HighLow(state_.lastInput & bit);
+}
+
+std::array<QString, 4> HardwareTester::OutputLabels() const {
+    const uint8_t b = state_.outputByte;
+    return {"Step " + HighLow(b & 0x02), HighLow(b & 0x08), HighLow(b & 0x01), HighLow(b & 0x10)};
+}
