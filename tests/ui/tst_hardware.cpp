@@ -1,0 +1,126 @@
+// The hardware window: choosing a printer port, the refusal without a
+// choice, and Cancel with no port ending the program.
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest>
+
+#include "core/ProgramGlobals.h"
+#include "core/ProgramState.h"
+#include "core/Services.h"
+#include "hw/ApTimer.h"
+#include "hw/ParallelPort.h"
+#include "params/ParameterTable.h"
+#include "params/Parameters.h"
+#include "sim/VirtualClock.h"
+#include "support/RecordingPortIo.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestDoubles.h"
+#include "ui/frmHardware.h"
+
+class HardwareWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    ScriptedDialogs* dialogs = nullptr;
+    VirtualClock clock;
+    MemorySettings settings;
+    TestPump pump{&clock};
+    RecordingSound sound;
+    TestProcessControl process;
+    RecordingPortIo port;
+
+private Q_SLOTS:
+    void init() {
+        dialogs = new ScriptedDialogs;
+        Services& s = Svc();
+        s.dialogs = dialogs;
+        s.clock = &clock;
+        s.settings = &settings;
+        s.pump = &pump;
+        s.sound = &sound;
+        s.process = &process;
+        s.portIo = &port;
+        settings.values.clear();
+        ResetProgramState();
+        SetProgramType(ProgramKind::BivaneDirect);
+        LoadParameters();
+        ApTimer::Initialise();
+        port.activeDevices = {"HW32Device1"};
+        port.bases = {0x378, 0, 0x3BC};  // LPT1 and LPT3
+        ParallelPort::OpenPortDriver();
+        ParallelPort::DiscoverPrinterPorts();
+    }
+    void cleanup() {
+        QVERIFY2(dialogs->AllAnswered(), "an expected dialog was never shown");
+        QVERIFY2(dialogs->failures.isEmpty(), qPrintable(dialogs->failures.join("\n")));
+        delete dialogs;
+    }
+
+    void listsTheExistingPortsAndOkStoresTheChosenOne() {
+        frmHardware window;
+        QCOMPARE(window.listLPTlist->count(), 2);
+        QCOMPARE(window.listLPTlist->item(0)->text(), QString("LPT1 base address &h378"));
+        QCOMPARE(window.listLPTlist->item(1)->text(), QString("LPT3 base address &h3BC"));
+        QCOMPARE(window.cmdCancel->text(), QString("Quit program"));
+        QCOMPARE(window.lblFrequency->text(),
+                 QString("Select the printer port connected to the two-point bend apparatus."));
+        window.listLPTlist->setCurrentRow(1);
+        window.cmdOK->click();
+        QCOMPARE(Param.LPTnum, int16_t(3));
+        QCOMPARE(settings.values.value("BIVANE Direct/LPTnum"), QString("3"));
+        QCOMPARE(ParPort.StatusPort, uint16_t(0x3BD));
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+    }
+
+    void okWithoutAChoiceAsksForOne() {
+        frmHardware window;
+        window.listLPTlist->setCurrentRow(-1);
+        dialogs->Expect("You must select one of the printer ports from the list");
+        window.cmdOK->click();
+        QCOMPARE(dialogs->Last().style, Mb::Critical);
+        QCOMPARE(Param.LPTnum, int16_t(0));
+    }
+
+    void inputsAreReadOnceAPortIsPicked() {
+        frmHardware window;
+        window.tmrIO_Timer();
+        QCOMPARE(window.lblOpen->text(), QString("..."));
+        window.listLPTlist->setCurrentRow(0);
+        QTest::mouseClick(window.listLPTlist->viewport(), Qt::LeftButton, {},
+                          window.listLPTlist->visualItemRect(window.listLPTlist->item(0)).center());
+        QCOMPARE(Param.LPTnum, int16_t(1));
+        port.status = 0x78 ^ 0x20;  // the open-limit line is low: active
+        window.tmrIO_Timer();
+        QCOMPARE(window.lblOpen->text(), QString("High"));
+        QCOMPARE(window.lblClose->text(), QString("Low"));
+    }
+
+    void cancelWithNoPortEndsTheProgram() {
+        frmHardware window;
+        window.listLPTlist->setCurrentRow(0);
+        bool ended = false;
+        try {
+            window.cmdCancel_Click();
+        } catch (const ProgramEnded&) {
+            ended = true;
+        }
+        QVERIFY(ended);
+        QCOMPARE(Param.LPTnum, int16_t(0));
+    }
+
+    void cancelKeepsThePortOfTheOpening() {
+        Param.LPTnum = 1;
+        ParallelPort::SetPortAddresses();
+        frmHardware window;
+        QCOMPARE(window.cmdCancel->text(), QString("Cancel"));
+        window.listLPTlist->setCurrentRow(1);
+        window.cmdCancel_Click();
+        QCOMPARE(Param.LPTnum, int16_t(1));
+        QCOMPARE(ParPort.StatusPort, uint16_t(0x379));
+    }
+};
+
+QTEST_MAIN(HardwareWindowTest)
+#include "tst_hardware.moc"
