@@ -19,6 +19,7 @@
 #include "ui/QtDialogs.h"
 #include "ui/QtProcessControl.h"
 #include "ui/QtSound.h"
+#include "ui/frmSimulator.h"
 
 CommandLine ParseCommandLine(int argc, char** argv) {
     CommandLine line;
@@ -40,6 +41,7 @@ struct RealServices {
     QtProcessControl process;
     std::unique_ptr<Dialogs> dialogs;
     std::unique_ptr<PortIo> portIo;
+    SimulatedPortIo* simulatedPort = nullptr;
 
     explicit RealServices(bool headless) {
         if (headless)
@@ -61,7 +63,9 @@ struct RealServices {
             BendRigConfig rig;
             rig.fibersPerLoad = [] { return int(Param.TestingCount); };
             rig.seed = BendRigSeed(settings.Get("AllApps", "SimulatorSeed", QString()));
-            portIo = std::make_unique<SimulatedPortIo>(clock, rig);
+            auto simulated = std::make_unique<SimulatedPortIo>(clock, rig);
+            simulatedPort = simulated.get();
+            portIo = std::move(simulated);
         } else {
             portIo = std::make_unique<PpdevPortIo>();
         }
@@ -89,6 +93,14 @@ int RunProgram(ProgramKind kind, int argc, char** argv) {
     Prog.Simulated = simulate;
     services.ConnectPorts(simulate);
     InstanceLock lock;
+    // The simulated drive's front panel, for the switches the program asks
+    // the user to flip.
+    std::unique_ptr<frmSimulator> panel;
+    if (services.simulatedPort && !line.headless) {
+        panel = std::make_unique<frmSimulator>(services.simulatedPort->Rig());
+        panel->move(20, 20);
+        panel->show();
+    }
     try {
         if (!Main(kind, windows, lock)) return 0;
     } catch (const ProgramEnded& ended) {

@@ -36,6 +36,9 @@ QLabel* ValueLabel(const QString& name, QWidget* parent) {
 frmHardware::frmHardware(QWidget* parent) : QDialog(parent) {
     setObjectName("frmHardware");
     setWindowTitle("Hardware setup");
+    // Modal to the main window only: the simulated apparatus's panel must stay
+    // usable while the lines are watched here.
+    if (parent) setWindowModality(Qt::WindowModal);
     lptAtOpening_ = Param.LPTnum;
 
     lblFrequency = new QLabel(this);

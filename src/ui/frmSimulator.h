@@ -1,0 +1,33 @@
+#pragma once
+// The simulated apparatus's front panel: the switches an operator would flip
+// on the real stepper-motor drive (local/remote control, Disable), a fiber
+// inserted by hand, and what the rig truly does (faceplate separation, stress
+// on the fibers, breaks). Shown beside the program when it runs on the
+// simulated apparatus, so the checks the program asks for can be made.
+
+#include <QWidget>
+
+class BendRig;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTimer;
+
+class frmSimulator : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmSimulator(BendRig& rig, QWidget* parent = nullptr);
+
+    QCheckBox* chkLocal = nullptr;
+    QCheckBox* chkDisable = nullptr;
+    QPushButton* cmdInsertFiber = nullptr;
+    QLabel* lblSeparation = nullptr;
+    QLabel* lblFibers = nullptr;
+    QLabel* lblBreaks = nullptr;
+
+    void Refresh();
+
+private:
+    BendRig& rig_;
+    QTimer* timer_ = nullptr;
+};
