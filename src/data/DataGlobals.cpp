@@ -1,7 +1,3 @@
 #include "data/DataGlobals.h"
 
 DataGlobals Data;
-
-QString ColWidthsString() {
-    return QString();
-}

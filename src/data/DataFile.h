@@ -1,0 +1,27 @@
+#pragma once
+// The data file behind the datasheet: opening and reading it into the grid,
+// appending each new result, and rewriting it after an edit.
+
+#include <QString>
+
+// Opens (creating it when missing) and reads a data file into the grid, with
+// every check of a wrong or damaged file. True when the grid now shows this
+// file and new results will be appended to it. When the file is refused, the
+// grid and the data file name are what they were before (or both cleared,
+// when the person chose to clear the table).
+bool file2grd(const QString& fileName);
+
+// Writes the grid's last row to the end of the data file; the row is on the
+// disk when this returns true. On failure the person is told and offered the
+// export of the datasheet; the grid row stays either way.
+bool AppendResultRow();
+
+// Rewrites the whole data file from the grid, in line-number order, keeping
+// the old file as the backup. A complete data file stands under its name
+// throughout; on failure the old file is left as it was and the person is
+// told.
+bool RewriteDataFile();
+
+// The backup's name: the text after the file name's last "." becomes "BAK";
+// a name without "." (or one already ending in that) gets ".BAK" added.
+QString BackupFileName(const QString& fileName);
