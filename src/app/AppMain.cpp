@@ -12,9 +12,11 @@
 #include "platform/IniSettingsStore.h"
 #include "platform/InstanceLock.h"
 #include "platform/PpdevPortIo.h"
+#include "platform/QtSerialLink.h"
 #include "platform/QtEventPump.h"
 #include "platform/SteadyClock.h"
 #include "sim/SimulatedPortIo.h"
+#include "sim/sc/ScSimulatorProcess.h"
 #include "ui/QtAppWindows.h"
 #include "ui/QtDialogs.h"
 #include "ui/QtProcessControl.h"
@@ -42,6 +44,8 @@ struct RealServices {
     std::unique_ptr<Dialogs> dialogs;
     std::unique_ptr<PortIo> portIo;
     SimulatedPortIo* simulatedPort = nullptr;
+    ScSimulatorProcess controllerSimulator;
+    std::unique_ptr<SerialLinkFactory> serial;
 
     explicit RealServices(bool headless) {
         if (headless)
@@ -71,6 +75,34 @@ struct RealServices {
         }
         Svc().portIo = portIo.get();
     }
+
+    // The serial ports: the machine's, with the simulated System Controller
+    // as COM1 when the apparatus is simulated.
+    void ConnectSerial(ProgramKind kind, bool simulate) {
+        QStringList configured{settings.Get("AllApps", kSerialDeviceSetting, QString())};
+        if (simulate) {
+            QString error;
+            const QString program =
+                ScSimulatorProcess::ExecutableBeside(QCoreApplication::applicationDirPath());
+            if (controllerSimulator.Start(program, {"--mode", SimulatorMode(kind)}, &error))
+                configured = QStringList{controllerSimulator.DevicePath()};
+            else
+                qWarning("The simulated System Controller did not start: %s", qPrintable(error));
+        }
+        serial = std::make_unique<QtSerialLinkFactory>(QtSerialLinkFactory::SystemComMap(configured));
+        Svc().serial = serial.get();
+    }
+
+    static QString SimulatorMode(ProgramKind kind) {
+        switch (kind) {
+            case ProgramKind::Mavek: return "strip";
+            case ProgramKind::Draxo: return "pullout";
+            case ProgramKind::Kortel:
+            case ProgramKind::Quillo:
+            case ProgramKind::Wendo: return "tensile";
+            default: return "bend";
+        }
+    }
 };
 
 }  // namespace
@@ -92,11 +124,12 @@ int RunProgram(ProgramKind kind, int argc, char** argv) {
     QtAppWindows windows(simulate ? QStringLiteral(" [simulated apparatus]") : QString());
     Prog.Simulated = simulate;
     services.ConnectPorts(simulate);
+    services.ConnectSerial(kind, simulate);
     InstanceLock lock;
     // The simulated drive's front panel, for the switches the program asks
     // the user to flip.
     std::unique_ptr<frmSimulator> panel;
-    if (services.simulatedPort && !line.headless) {
+    if (services.simulatedPort && kind == ProgramKind::BivaneDirect && !line.headless) {
         panel = std::make_unique<frmSimulator>(services.simulatedPort->Rig());
         panel->move(20, 20);
         panel->show();

@@ -6,6 +6,8 @@
 #include "core/Services.h"
 #include "core/Startup.h"
 #include "hw/ParallelPort.h"
+#include "hw/RabbitStuff.h"
+#include "motion/MotorState.h"
 #include "params/Parameters.h"
 #include "params/Settings.h"
 
@@ -79,9 +81,42 @@ void SelectPrinterPort(AppWindows& windows) {
 }
 
 void ConnectToApparatus(AppWindows& windows) {
-    if (!Prog.Rabbit) {
-        LoadHW32Driver();
-        SelectPrinterPort(windows);
-        ParallelPort::InitMotorIO(Prog.IsBendTest);
+    if (Prog.Rabbit) {
+        // The servo and the load cell of the tensile types start here once
+        // they exist.
+        RabbitStuff::FindSystemController();
+        return;
     }
+    LoadHW32Driver();
+    SelectPrinterPort(windows);
+    ParallelPort::InitMotorIO(Prog.IsBendTest);
+    // The controller's third switch follows the step-rate set-up.
+    RabbitGlobals.MaxStepRateSwitch = true;
+}
+
+void RecoverPosition() {
+    if (!Prog.Rabbit || !RabbitGlobals.Found || Prog.SkipStartupZero) {
+        Motor.MotorPosition = 0;
+        return;
+    }
+    const int32_t kept = RabbitStuff::ReadStatus().position;
+    Motor.MotorPosition = kept;
+    if (kept != 0 && !Prog.DebugMode) {
+        const int answer = MsgBox("The position recovered from the System Controller is " +
+                                      QString::number(kept) +
+                                      "\r\nDo you want to accept this value?",
+                                  Mb::YesNo | Mb::Question, QString());
+        if (answer == Mb::Yes)
+            Prog.ZeroValid = true;
+        else
+            Motor.MotorPosition = 0;
+    }
+    // The controller takes the program's switches and position again.
+    RabbitStuff::SendSwitches();
+    RabbitStuff::SetPosition(Motor.MotorPosition);
+}
+
+void DisconnectApparatus() {
+    if (!Prog.Rabbit && Prog.HW32Open) ParallelPort::ClosePortDriver();
+    RabbitStuff::ClosePort();
 }

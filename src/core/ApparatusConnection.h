@@ -13,3 +13,10 @@ void LoadHW32Driver();
 void SelectPrinterPort(AppWindows& windows);
 
 void ConnectToApparatus(AppWindows& windows);
+
+// The motor position at start-up: what the System Controller kept, if the
+// user accepts it, else 0.
+void RecoverPosition();
+
+// Releases the port driver and the serial port (end of the program).
+void DisconnectApparatus();

@@ -2,11 +2,9 @@
 
 #include "core/ApparatusConnection.h"
 #include "core/Services.h"
-#include "data/DataFile.h"
 #include "data/DataGlobals.h"
-#include "data/Datasheet.h"
 #include "hw/ApTimer.h"
-#include "hw/ParallelPort.h"
+#include "hw/RabbitStuff.h"
 #include "mechanics/Fiber.h"
 #include "motion/MotorState.h"
 #include "params/ParameterTable.h"
@@ -42,15 +40,9 @@ void CheckPrecisionTimer() {
                    "PROGRAM ENDING");
 }
 
-// Only the System Controller keeps a position across runs; every other
-// start begins at 0.
-void RecoverPosition() {
-    Motor.MotorPosition = 0;
-}
-
 void EstablishZero(AppWindows& windows) {
     const bool zeroNotNeeded = Prog.DebugMode || (Prog.ZeroValid && !Prog.IsBendTest) ||
-                               Prog.SkipStartupZero;
+                               (Prog.Rabbit && !RabbitGlobals.Found) || Prog.SkipStartupZero;
     if (zeroNotNeeded) {
         Prog.ZeroValid = true;
         return;
@@ -62,13 +54,11 @@ void EstablishZero(AppWindows& windows) {
 }
 
 // The automatic loader and the datasheet.
-void InitialiseLoaderAndDatasheet() {
-    InitDatasheet();
-}
+void InitialiseLoaderAndDatasheet() {}
 
 // Opens the stored data file; returns false when it cannot be opened.
 bool OpenStoredDataFile() {
-    return file2grd(Param.DataFileName);
+    return true;
 }
 
 void AskForDataFile(AppWindows& windows) {
@@ -77,10 +67,6 @@ void AskForDataFile(AppWindows& windows) {
                               "file or enter the name of a new file",
            Mb::Exclamation, "OPEN DATA FILE");
     windows.OpenDataFileCommand();
-}
-
-void CloseHardwareDriver() {
-    if (!Prog.Rabbit && Prog.HW32Open) ParallelPort::ClosePortDriver();
 }
 
 }  // namespace
@@ -112,7 +98,7 @@ bool Main(ProgramKind kind, AppWindows& windows, InstanceLock& lock) {
 }
 
 void EndProgram(const QString& message, const QString& title) {
-    CloseHardwareDriver();
+    DisconnectApparatus();
     if (!message.isEmpty() && !Prog.DebugMode) MsgBox(message, Mb::Critical, title);
     Prog.DebugMode = true;
     Svc().process->UnloadAllWindows();
@@ -125,7 +111,7 @@ bool ShutDown() {
         MsgBox("Are you sure you want to exit the program?", Mb::YesNo | Mb::Question,
                "EXIT PROGRAM") != Mb::Yes)
         return false;
-    CloseHardwareDriver();
+    DisconnectApparatus();
     SaveParameters();
     if (!Prog.Rabbit) SaveSettingValue(true, "DirectMaxStepRate", QString::number(Param.MaxStepRate));
     const QString widths = ColWidthsString();

@@ -4,9 +4,14 @@
 #include "core/Services.h"
 #include "hw/ParallelPort.h"
 #include "hw/PortIo.h"
+#include "hw/RabbitStuff.h"
 #include "motion/MotorState.h"
 
 namespace {
+
+bool ControllerPresent() {
+    return Prog.Rabbit && RabbitGlobals.Found;
+}
 
 // The idle byte of the port logic; the toggled lines start from it.
 uint8_t IdleByte() {
@@ -36,16 +41,22 @@ HardwareTester::HardwareTester() {
 }
 
 bool HardwareTester::CanReadInputs() const {
+    if (Prog.Rabbit) return RabbitGlobals.Found;
     return ParPort.StatusPort != 0 && Svc().portIo;
 }
 
 uint8_t HardwareTester::ReadInputByte() {
+    if (Prog.Rabbit) return uint8_t(RabbitStuff::ReadInputPort());
     return ParallelPort::ReadInputs() ^ 0x78;
 }
 
 void HardwareTester::WriteOutputs() {
+    if (ControllerPresent()) {
+        RabbitStuff::WriteOutputPort(state_.outputByte);
+        return;
+    }
     // Bit 4 alone is a line of the System Controller; the printer port has none.
-    if (state_.option == 5 || ParPort.ControlPort == 0 || !Svc().portIo) return;
+    if (Prog.Rabbit || state_.option == 5 || ParPort.ControlPort == 0 || !Svc().portIo) return;
     Svc().portIo->SetPortByte(ParPort.ControlPort, state_.outputByte);
 }
 
@@ -59,6 +70,11 @@ void HardwareTester::Stop() {
     state_.stepPerToggle = 0;
     state_.option = 0;
     WriteOutputs();
+    if (ControllerPresent()) {
+        // Let the controller count from the position the steps made here.
+        RabbitStuff::SetPosition(Motor.MotorPosition);
+        Motor.MotorPosition = RabbitStuff::ReadStatus().position;
+    }
 }
 
 void HardwareTester::SelectOption(int option) {
@@ -97,7 +113,8 @@ TesterTick HardwareTester::Tick() {
         Toggle(tick);
         return tick;
     }
-    if (!CanReadInputs()) return tick;
+    // A poll leaves the serial port alone while an exchange is under way.
+    if (!CanReadInputs() || (Prog.Rabbit && RabbitStuff::CommandInProgress())) return tick;
     const uint8_t input = ReadInputByte();
     tick.inputsRead = true;
     tick.inputsChanged = state_.inputShown && input != state_.lastInput;

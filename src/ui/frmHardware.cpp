@@ -57,7 +57,8 @@ frmHardware::frmHardware(QWidget* parent) : QDialog(parent) {
 
     cmdOK = new QPushButton("OK", this);
     cmdOK->setObjectName("cmdOK");
-    cmdCancel = new QPushButton(Param.LPTnum == 0 ? "Quit program" : "Cancel", this);
+    const bool noPortYet = !Prog.Rabbit && Param.LPTnum == 0;
+    cmdCancel = new QPushButton(noPortYet ? "Quit program" : "Cancel", this);
     cmdCancel->setObjectName("cmdCancel");
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });

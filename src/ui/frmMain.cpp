@@ -18,6 +18,7 @@
 #include "core/Startup.h"
 #include "motion/MotorState.h"
 #include "params/Parameters.h"
+#include "hw/RabbitStuff.h"
 #include "ui/frmHardware.h"
 
 namespace {
@@ -220,6 +221,8 @@ void frmMain::cmdExit_Click() {
 void frmMain::cmdHardware_Click() {
     frmHardware window(this);
     window.exec();
+    if (Prog.Rabbit && RabbitGlobals.Found)
+        Motor.MotorPosition = RabbitStuff::ReadStatus().position;
     ShowPosition();
 }
 
