@@ -2,7 +2,9 @@
 
 #include "core/ApparatusConnection.h"
 #include "core/Services.h"
+#include "data/DataFile.h"
 #include "data/DataGlobals.h"
+#include "data/Datasheet.h"
 #include "hw/ApTimer.h"
 #include "hw/RabbitStuff.h"
 #include "mechanics/Fiber.h"
@@ -54,11 +56,13 @@ void EstablishZero(AppWindows& windows) {
 }
 
 // The automatic loader and the datasheet.
-void InitialiseLoaderAndDatasheet() {}
+void InitialiseLoaderAndDatasheet() {
+    InitDatasheet();
+}
 
 // Opens the stored data file; returns false when it cannot be opened.
 bool OpenStoredDataFile() {
-    return true;
+    return file2grd(Param.DataFileName);
 }
 
 void AskForDataFile(AppWindows& windows) {
