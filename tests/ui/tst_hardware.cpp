@@ -13,39 +13,23 @@
 #include "hw/ParallelPort.h"
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"
-#include "sim/VirtualClock.h"
 #include "support/RecordingPortIo.h"
-#include "support/ScriptedDialogs.h"
-#include "support/TestDoubles.h"
+#include "support/QtTestServices.h"
 #include "ui/frmHardware.h"
 
 class HardwareWindowTest : public QObject {
     Q_OBJECT
 
 private:
+    QtTestServices services;
     ScriptedDialogs* dialogs = nullptr;
-    VirtualClock clock;
-    MemorySettings settings;
-    TestPump pump{&clock};
-    RecordingSound sound;
-    TestProcessControl process;
+    MemorySettings& settings = services.settings;
     RecordingPortIo port;
 
 private Q_SLOTS:
     void init() {
-        dialogs = new ScriptedDialogs;
-        Services& s = Svc();
-        s.dialogs = dialogs;
-        s.clock = &clock;
-        s.settings = &settings;
-        s.pump = &pump;
-        s.sound = &sound;
-        s.process = &process;
-        s.portIo = &port;
-        settings.values.clear();
-        ResetProgramState();
-        SetProgramType(ProgramKind::BivaneDirect);
-        LoadParameters();
+        services.Start(ProgramKind::BivaneDirect, &port);
+        dialogs = services.dialogs.get();
         ApTimer::Initialise();
         port.activeDevices = {"HW32Device1"};
         port.bases = {0x378, 0, 0x3BC};  // LPT1 and LPT3
@@ -53,9 +37,8 @@ private Q_SLOTS:
         ParallelPort::DiscoverPrinterPorts();
     }
     void cleanup() {
-        QVERIFY2(dialogs->AllAnswered(), "an expected dialog was never shown");
-        QVERIFY2(dialogs->failures.isEmpty(), qPrintable(dialogs->failures.join("\n")));
-        delete dialogs;
+        const QString problems = services.Finish();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
     void listsTheExistingPortsAndOkStoresTheChosenOne() {

@@ -15,20 +15,10 @@
 #include "core/Services.h"
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"
-#include "sim/VirtualClock.h"
-#include "support/ScriptedDialogs.h"
-#include "support/TestDoubles.h"
+#include "support/QtTestServices.h"
 #include "ui/frmMain.h"
 
 namespace {
-
-// Records the end of the process instead of leaving it.
-class RecordingProcess : public ProcessControl {
-public:
-    void UnloadAllWindows() override {}
-    void Exit(int code) override { exits << code; }
-    QList<int> exits;
-};
 
 QStringList Captions(const QMenu* menu) {
     QStringList captions;
@@ -43,31 +33,19 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
 private:
+    QtTestServices services;
     ScriptedDialogs* dialogs = nullptr;
-    VirtualClock clock;
-    MemorySettings settings;
-    TestPump pump{&clock};
-    RecordingSound sound;
-    RecordingProcess process;
+    RecordingProcess& process = services.process;
+    MemorySettings& settings = services.settings;
 
 private Q_SLOTS:
     void init() {
-        dialogs = new ScriptedDialogs;
-        Services& s = Svc();
-        s.dialogs = dialogs;
-        s.clock = &clock;
-        s.settings = &settings;
-        s.pump = &pump;
-        s.sound = &sound;
-        s.process = &process;
-        ResetProgramState();
-        SetProgramType(ProgramKind::BivaneDirect);
-        LoadParameters();
+        services.Start();
+        dialogs = services.dialogs.get();
     }
     void cleanup() {
-        QVERIFY2(dialogs->AllAnswered(), "an expected dialog was never shown");
-        QVERIFY2(dialogs->failures.isEmpty(), qPrintable(dialogs->failures.join("\n")));
-        delete dialogs;
+        const QString problems = services.Finish();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
     void captionAndMenusFollowTheProgramType() {
