@@ -3,6 +3,7 @@
 #include "auto/AutoModeState.h"
 #include "core/ProgramGlobals.h"
 #include "data/DataGlobals.h"
+#include "data/GridCommands.h"
 #include "hw/ApTimer.h"
 #include "hw/ParallelPort.h"
 #include "hw/RabbitStuff.h"
@@ -19,5 +20,6 @@ void ResetProgramState() {
     ParPort = ParallelPortGlobals{};
     AutoMode = AutoModeGlobals{};
     Data = DataGlobals{};
+    GridCmd = GridCommandGlobals{};
     FiberState = FiberModelState{};
 }

@@ -1,7 +1,6 @@
 #include "ui/QtAppWindows.h"
 
 #include <QApplication>
-#include <QPushButton>
 
 #include "core/Services.h"
 #include "params/Parameters.h"
@@ -42,7 +41,7 @@ void QtAppWindows::FillMainWindowFields() {
 }
 
 void QtAppWindows::OpenDataFileCommand() {
-    if (QPushButton* open = main_->Button("cmdDataFile"); open && open->isEnabled()) open->click();
+    main_->cmdDataFile_Click();
 }
 
 bool QtAppWindows::ShowZeroWindow() {

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -16,10 +17,16 @@
 #include "core/ProgramGlobals.h"
 #include "core/Services.h"
 #include "core/Startup.h"
+#include "data/Export.h"
+#include "data/GridCommands.h"
+#include "data/OpenDataFile.h"
+#include "hw/RabbitStuff.h"
 #include "motion/MotorState.h"
 #include "params/Parameters.h"
-#include "hw/RabbitStuff.h"
+#include "ui/frmCopySpecial.h"
+#include "ui/frmExport.h"
 #include "ui/frmHardware.h"
+#include "ui/grdResults.h"
 
 namespace {
 
@@ -30,7 +37,8 @@ struct CommandButton {
 };
 
 const CommandButton kButtons[] = {
-    {"cmdDataFile", "&Open data file", "Open a new or existing file for saving experimental results"},
+    {"cmdDataFile", "&Open data file",
+     "Open a new or existing file for saving experimental results"},
     {"cmdSaveAs", "&Save data file", "Save current and future data to this file"},
     {"cmdExport", "E&xport data", "Export data to file or clipboard"},
     {"cmdLoad", "&Load fibers", "Open faceplates to fiber load position"},
@@ -72,6 +80,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     body->addLayout(column);
     outer->addLayout(body, 1);
     setCentralWidget(central);
+    BuildGrid();
+    ConnectDataCommands();
 
     statusBar()->setObjectName("StatusBar1");
     tmrMain = new QTimer(this);
@@ -100,20 +110,21 @@ void frmMain::BuildMenus() {
     file->addSeparator();
     AddItem(file, "mnuFileExit", "E&xit program")->setEnabled(true);
 
-    QMenu* grid = menuBar()->addMenu("&Data sheet");
-    grid->setObjectName("mnuGrid");
-    AddItem(grid, "mnuGridCopy", "&Copy selection to clipboard");
-    AddItem(grid, "mnuGridCopySpecial", "Copy S&pecial");
-    grid->addSeparator();
-    AddItem(grid, "mnuGridComment", "&Edit comment");
-    AddItem(grid, "mnuGridSort", "&Sort column");
-    grid->addSeparator();
-    AddItem(grid, "mnuGridHide", "&Hide column");
-    AddItem(grid, "mnuGridUnhide", "&Unhide all columns");
-    AddItem(grid, "mnuGridFit", "&Fit column widths");
-    AddItem(grid, "mnuGridFitAll", "Fit all column &widths");
-    grid->addSeparator();
-    AddItem(grid, "mnuGridDel", "&Delete row");
+    QMenu* sheet = menuBar()->addMenu("&Data sheet");
+    sheet->setObjectName("mnuGrid");
+    mnuGrid_ = sheet;
+    AddItem(sheet, "mnuGridCopy", "&Copy selection to clipboard");
+    AddItem(sheet, "mnuGridCopySpecial", "Copy S&pecial");
+    sheet->addSeparator();
+    AddItem(sheet, "mnuGridComment", "&Edit comment");
+    AddItem(sheet, "mnuGridSort", "&Sort column");
+    sheet->addSeparator();
+    AddItem(sheet, "mnuGridHide", "&Hide column");
+    AddItem(sheet, "mnuGridUnhide", "&Unhide all columns");
+    AddItem(sheet, "mnuGridFit", "&Fit column widths");
+    AddItem(sheet, "mnuGridFitAll", "Fit all column &widths");
+    sheet->addSeparator();
+    AddItem(sheet, "mnuGridDel", "&Delete row");
 
     QMenu* data = menuBar()->addMenu("Export &data");
     data->setObjectName("mnuData");
@@ -178,12 +189,112 @@ void frmMain::BuildButtons(QVBoxLayout* column) {
     connect(Button("cmdHardware"), &QPushButton::clicked, this, &frmMain::cmdHardware_Click);
 }
 
+void frmMain::BuildGrid() {
+    grid = new grdResults(centralWidget());
+    gridArea->addWidget(grid);
+    grid->onShowDataFileName = [this] { DisplayDataFileName(); };
+    grid->onShowExportWindow = [this] { cmdExport_Click(); };
+    connect(grid, &grdResults::PopupRequested, this, &frmMain::ShowGridMenu);
+}
+
+void frmMain::ConnectDataCommands() {
+    auto onClick = [this](const char* name, auto handler) {
+        QPushButton* button = Button(name);
+        button->setEnabled(true);
+        connect(button, &QPushButton::clicked, this, handler);
+    };
+    onClick("cmdDataFile", [this] { cmdDataFile_Click(); });
+    onClick("cmdSaveAs", [this] { cmdSaveAs_Click(); });
+    onClick("cmdExport", [this] { cmdExport_Click(); });
+
+    auto onItem = [this](const char* name, auto handler) {
+        QAction* item = MenuItem(name);
+        item->setEnabled(true);
+        connect(item, &QAction::triggered, this, handler);
+    };
+    onItem("mnuFileOpen", [this] { cmdDataFile_Click(); });
+    onItem("mnuFileSaveas", [this] { cmdSaveAs_Click(); });
+
+    grdResults* g = grid;
+    onItem("mnuGridCopy", [g] { g->mnuGridCopy_Click(); });
+    onItem("mnuGridCopySpecial", [this] { mnuCopySpecial_Click(); });
+    onItem("mnuGridComment", [g] { g->mnuGridComment_Click(); });
+    onItem("mnuGridSort", [g] { g->mnuGridSort_Click(); });
+    onItem("mnuGridHide", [g] { g->mnuGridHide_Click(); });
+    onItem("mnuGridUnhide", [g] { g->mnuGridUnhide_Click(); });
+    onItem("mnuGridFit", [g] { g->mnuGridFit_Click(); });
+    onItem("mnuGridFitAll", [g] { g->mnuGridFitAll_Click(); });
+    onItem("mnuGridDel", [g] { g->mnuGridDel_Click(); });
+
+    struct ExportItem {
+        const char* name;
+        ExportSource source;
+        bool toFile;
+    };
+    const ExportItem exports[] = {
+        {"mnuDataCopyAll", ExportSource::WholeDatasheet, false},
+        {"mnuDataCopyVisible", ExportSource::VisibleColumns, false},
+        {"mnuDataCopySelected", ExportSource::SelectedCells, false},
+        {"mnuDataFileAll", ExportSource::WholeDatasheet, true},
+        {"mnuDataFileVisible", ExportSource::VisibleColumns, true},
+        {"mnuDataFileSelected", ExportSource::SelectedCells, true},
+    };
+    for (const ExportItem& e : exports)
+        onItem(e.name, [g, e] {
+            g->EndEdit();
+            ExportDataCommand(e.source, e.toFile, g->Selection());
+        });
+    QAction* headers = MenuItem("mnuDataHeaders");
+    headers->setEnabled(true);
+    headers->setChecked(GridCmd.IncludeHeaders);
+    connect(headers, &QAction::toggled, this, [](bool on) { GridCmd.IncludeHeaders = on; });
+    onItem("mnuCopySpecial", [this] { mnuCopySpecial_Click(); });
+    // Deleting acts on the row of a right click; until then there is none.
+    MenuItem("mnuGridDel")->setEnabled(false);
+}
+
+void frmMain::cmdDataFile_Click() {
+    grid->EndEdit();
+    OpenDataFileCommand();
+    DisplayDataFileName();
+}
+
+void frmMain::cmdSaveAs_Click() {
+    grid->EndEdit();
+    SaveDatasheetAs(false);
+}
+
+void frmMain::cmdExport_Click() {
+    grid->EndEdit();
+    frmExport window(grid->Selection(), this);
+    window.exec();
+}
+
+void frmMain::mnuCopySpecial_Click() {
+    grid->EndEdit();
+    frmCopySpecial window(grid->Selection(), this);
+    window.exec();
+}
+
+void frmMain::ShowGridMenu(const QPoint& globalPos) {
+    const GridMenuCaptions captions = PopupMenuCaptions(GridCmd.PopupRow, GridCmd.PopupCol);
+    MenuItem("mnuGridComment")->setText(captions.comment);
+    MenuItem("mnuGridSort")->setText(captions.sort);
+    MenuItem("mnuGridHide")->setText(captions.hide);
+    MenuItem("mnuGridFit")->setText(captions.fit);
+    MenuItem("mnuGridDel")->setText(captions.del);
+    // Only a data row can be deleted.
+    MenuItem("mnuGridDel")->setEnabled(GridCmd.PopupRow >= 2);
+    mnuGrid_->popup(globalPos);
+}
+
 void frmMain::Load() {
     setWindowTitle(Prog.ProgramTitle + captionSuffix);
     setWindowIcon(QIcon(Prog.IconFile));
     Button("cmdTest")->setVisible(Prog.DebugMode);
     Button("cmdCalibrate")->setVisible(Prog.LoadCellType);
     Button("cmdReview")->setVisible(Prog.LoadCellType);
+    MenuItem("mnuDataHeaders")->setChecked(GridCmd.IncludeHeaders);
     DisplayDataFileName();
     RefreshStatusBar();
 }
@@ -201,8 +312,7 @@ void frmMain::DisplayDataFileName() {
 
 void frmMain::RefreshStatusBar() {
     // The running sequence adds its loop and index as automatic mode lands.
-    statusBar()->showMessage(AutoMode.AutoModeRunning ? "AUTOMATIC MODE ON"
-                                                      : "AUTOMATIC MODE OFF");
+    statusBar()->showMessage(AutoMode.AutoModeRunning ? "AUTOMATIC MODE ON" : "AUTOMATIC MODE OFF");
 }
 
 void frmMain::SetNoisyCheck(bool noisy) {
@@ -240,13 +350,16 @@ void frmMain::closeEvent(QCloseEvent* event) {
 }
 
 bool frmMain::CommandKey(int key) {
-    static const QMap<int, QString> commands = {
-        {Qt::Key_L, "cmdLoad"}, {Qt::Key_B, "cmdBreak"}, {Qt::Key_G, "cmdGoto"},
-        {Qt::Key_Z, "cmdZero"}};
+    static const QMap<int, QString> commands = {{Qt::Key_L, "cmdLoad"},
+                                                {Qt::Key_B, "cmdBreak"},
+                                                {Qt::Key_G, "cmdGoto"},
+                                                {Qt::Key_Z, "cmdZero"}};
     const QString name = commands.value(key);
-    if (name.isEmpty()) return false;
+    if (name.isEmpty())
+        return false;
     QPushButton* button = Button(name);
-    if (button->isEnabled()) button->click();
+    if (button->isEnabled())
+        button->click();
     return true;
 }
 
@@ -257,10 +370,17 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::KeyPress && qobject_cast<QPushButton*>(watched)) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
-        if (CommandKey(key->key())) return true;
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            return false;
+        if (CommandKey(key->key()))
+            return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    DisplayDataFileName();
 }
 
 void frmMain::changeEvent(QEvent* event) {

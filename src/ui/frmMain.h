@@ -13,6 +13,7 @@ class QMenu;
 class QPushButton;
 class QTimer;
 class QVBoxLayout;
+class grdResults;
 
 class frmMain : public QMainWindow {
     Q_OBJECT
@@ -26,12 +27,23 @@ public:
     void RefreshStatusBar();
     void SetNoisyCheck(bool noisy);
 
+    // The data file and datasheet commands.
+    void cmdDataFile_Click();
+    void cmdSaveAs_Click();
+    void cmdExport_Click();
+    void mnuCopySpecial_Click();
+    // Opens the "Data sheet" menu at the mouse, captioned for the cell
+    // under it.
+    void ShowGridMenu(const QPoint& globalPos);
+    QMenu* GridMenu() const { return mnuGrid_; }
+
     // Command buttons by name ("cmdLoad" ...) and menu items ("mnuFileOpen" ...).
     QPushButton* Button(const QString& name) const { return buttons_.value(name); }
     QAction* MenuItem(const QString& name) const { return menuItems_.value(name); }
 
     // Where the datasheet grid goes.
     QVBoxLayout* gridArea = nullptr;
+    grdResults* grid = nullptr;
     QLabel* lblPosition = nullptr;
     QLabel* lblDataFile = nullptr;
     QGroupBox* frmPosition = nullptr;
@@ -45,10 +57,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildMenus();
     void BuildButtons(QVBoxLayout* column);
+    void BuildGrid();
+    void ConnectDataCommands();
     QAction* AddItem(QMenu* menu, const QString& name, const QString& caption);
     void mnuOptionsNoisy_Click();
     void cmdExit_Click();
@@ -59,4 +74,5 @@ private:
 
     QMap<QString, QPushButton*> buttons_;
     QMap<QString, QAction*> menuItems_;
+    QMenu* mnuGrid_ = nullptr;
 };
