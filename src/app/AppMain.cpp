@@ -121,7 +121,8 @@ int RunProgram(ProgramKind kind, int argc, char** argv) {
     const bool simulate =
         line.simulate ||
         Svc().settings->Get("AllApps", "Apparatus", QString()).compare("simulated", Qt::CaseInsensitive) == 0;
-    QtAppWindows windows(simulate ? QStringLiteral(" [simulated apparatus]") : QString());
+    QtAppWindows windows(simulate ? QStringLiteral(" [simulated apparatus]") : QString(),
+                         line.headless);
     Prog.Simulated = simulate;
     services.ConnectPorts(simulate);
     services.ConnectSerial(kind, simulate);

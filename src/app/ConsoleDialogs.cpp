@@ -1,6 +1,11 @@
 #include "app/ConsoleDialogs.h"
 
+#include <QDir>
+#include <QStandardPaths>
 #include <QTextStream>
+
+#include "core/ProgramGlobals.h"
+#include "core/Startup.h"
 
 #include "hw/ApTimer.h"
 
@@ -38,14 +43,33 @@ QString ConsoleDialogs::InputBox(const QString& prompt, const QString& title,
     return defaultText;
 }
 
+// The name the dialog starts with, or a data file of the program's own name
+// in the user's documents folder.
+static QString DefaultFileName(const FileDialogRequest& request) {
+    if (!request.fileName.isEmpty()) return request.fileName;
+    QString folder = request.directory;
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir().mkpath(folder);
+    return folder + "/" + Prog.ProgramType + ".dat";
+}
+
 QString ConsoleDialogs::OpenFileName(const FileDialogRequest& request) {
-    Say("open", request.title, request.fileName);
-    return request.fileName;
+    const QString name = DefaultFileName(request);
+    Say("open", request.title, name);
+    // Nobody can pick another file: a name refused three times in a row
+    // ends the run instead of asking for ever.
+    refusedOpens_ = name == lastOpen_ ? refusedOpens_ + 1 : 0;
+    lastOpen_ = name;
+    if (refusedOpens_ >= 3)
+        EndProgram("No usable data file: " + name, request.title);
+    return name;
 }
 
 QString ConsoleDialogs::SaveFileName(const FileDialogRequest& request) {
-    Say("save", request.title, request.fileName);
-    return request.fileName;
+    const QString name = DefaultFileName(request);
+    Say("save", request.title, name);
+    return name;
 }
 
 void ConsoleDialogs::ShowStatus(const QString& text, const QString& title, bool,

@@ -30,4 +30,6 @@ public:
 
 private:
     QString clipboard_;
+    QString lastOpen_;
+    int refusedOpens_ = 0;
 };

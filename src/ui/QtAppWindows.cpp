@@ -3,12 +3,31 @@
 #include <QApplication>
 
 #include "core/Services.h"
+#include "hw/ParallelPort.h"
 #include "params/Parameters.h"
+#include "params/Settings.h"
 #include "ui/frmHardware.h"
 
-QtAppWindows::QtAppWindows(QString captionSuffix) : captionSuffix_(std::move(captionSuffix)) {}
+QtAppWindows::QtAppWindows(QString captionSuffix, bool headless)
+    : captionSuffix_(std::move(captionSuffix)), headless_(headless) {}
 
 QtAppWindows::~QtAppWindows() = default;
+
+namespace {
+
+// The hardware window's default: the first printer port of its list.
+void ChooseFirstPrinterPort() {
+    for (int n = 1; n <= 10; ++n) {
+        if (ParPort.LPTBase[n] == 0) continue;
+        Param.LPTnum = int16_t(n);
+        ParallelPort::SetPortAddresses();
+        SaveSettingValue(true, "LPTnum", QString::number(n));
+        qInfo("Printer port LPT%d chosen", n);
+        return;
+    }
+}
+
+}  // namespace
 
 void QtAppWindows::ShowSplash() {
     splash_ = std::make_unique<frmSplash>();
@@ -49,6 +68,10 @@ bool QtAppWindows::ShowZeroWindow() {
 }
 
 void QtAppWindows::ShowHardwareWindow() {
+    if (headless_) {
+        ChooseFirstPrinterPort();
+        return;
+    }
     frmHardware window(main_);
     window.exec();
 }

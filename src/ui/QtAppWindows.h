@@ -9,7 +9,9 @@
 
 class QtAppWindows : public AppWindows {
 public:
-    explicit QtAppWindows(QString captionSuffix = QString());
+    // `headless`: nobody is there to use a window, so the choices a window
+    // would ask for take their default.
+    explicit QtAppWindows(QString captionSuffix = QString(), bool headless = false);
     ~QtAppWindows() override;
     void ShowSplash() override;
     void UnloadSplash() override;
@@ -25,6 +27,7 @@ public:
 
 private:
     QString captionSuffix_;
+    bool headless_ = false;
     std::unique_ptr<frmSplash> splash_;
     frmMain* main_ = nullptr;  // lives until the process ends
 };
