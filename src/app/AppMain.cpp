@@ -7,13 +7,13 @@
 #include "app/ConsoleDialogs.h"
 #include "core/Services.h"
 #include "core/Startup.h"
-#include "params/Settings.h"
 #include "params/Parameters.h"
+#include "params/Settings.h"
 #include "platform/IniSettingsStore.h"
 #include "platform/InstanceLock.h"
 #include "platform/PpdevPortIo.h"
-#include "platform/QtSerialLink.h"
 #include "platform/QtEventPump.h"
+#include "platform/QtSerialLink.h"
 #include "platform/SteadyClock.h"
 #include "sim/SimulatedPortIo.h"
 #include "sim/sc/ScSimulatorProcess.h"
@@ -26,8 +26,10 @@
 CommandLine ParseCommandLine(int argc, char** argv) {
     CommandLine line;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--simulate") == 0) line.simulate = true;
-        if (std::strcmp(argv[i], "--headless") == 0) line.headless = true;
+        if (std::strcmp(argv[i], "--simulate") == 0)
+            line.simulate = true;
+        if (std::strcmp(argv[i], "--headless") == 0)
+            line.headless = true;
     }
     return line;
 }
@@ -89,18 +91,23 @@ struct RealServices {
             else
                 qWarning("The simulated System Controller did not start: %s", qPrintable(error));
         }
-        serial = std::make_unique<QtSerialLinkFactory>(QtSerialLinkFactory::SystemComMap(configured));
+        serial =
+            std::make_unique<QtSerialLinkFactory>(QtSerialLinkFactory::SystemComMap(configured));
         Svc().serial = serial.get();
     }
 
     static QString SimulatorMode(ProgramKind kind) {
         switch (kind) {
-            case ProgramKind::Mavek: return "strip";
-            case ProgramKind::Draxo: return "pullout";
+            case ProgramKind::Mavek:
+                return "strip";
+            case ProgramKind::Draxo:
+                return "pullout";
             case ProgramKind::Kortel:
             case ProgramKind::Quillo:
-            case ProgramKind::Wendo: return "tensile";
-            default: return "bend";
+            case ProgramKind::Wendo:
+                return "tensile";
+            default:
+                return "bend";
         }
     }
 };
@@ -109,7 +116,8 @@ struct RealServices {
 
 int RunProgram(ProgramKind kind, int argc, char** argv) {
     CommandLine line = ParseCommandLine(argc, argv);
-    if (line.headless) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (line.headless)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Korvane");
     QApplication::setApplicationName("Korvane");
@@ -118,9 +126,8 @@ int RunProgram(ProgramKind kind, int argc, char** argv) {
 
     // The apparatus choice is remembered: a setting can make the simulated
     // apparatus the default as well as the flag.
-    const bool simulate =
-        line.simulate ||
-        Svc().settings->Get("AllApps", "Apparatus", QString()).compare("simulated", Qt::CaseInsensitive) == 0;
+    const bool simulate = line.simulate || Svc().settings->Get("AllApps", "Apparatus", QString())
+                                                   .compare("simulated", Qt::CaseInsensitive) == 0;
     QtAppWindows windows(simulate ? QStringLiteral(" [simulated apparatus]") : QString(),
                          line.headless);
     Prog.Simulated = simulate;
@@ -136,7 +143,8 @@ int RunProgram(ProgramKind kind, int argc, char** argv) {
         panel->show();
     }
     try {
-        if (!Main(kind, windows, lock)) return 0;
+        if (!Main(kind, windows, lock))
+            return 0;
     } catch (const ProgramEnded& ended) {
         return ended.code;
     }

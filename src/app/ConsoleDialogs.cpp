@@ -23,12 +23,17 @@ int ConsoleDialogs::MsgBox(const QString& text, int style, const QString& title)
     const int buttons = style & Mb::ButtonsMask;
     const bool second = style & Mb::DefaultButton2;
     switch (buttons) {
-        case Mb::OkCancel: return second ? Mb::Cancel : Mb::Ok;
-        case Mb::AbortRetryIgnore: return second ? Mb::Retry : Mb::Abort;
+        case Mb::OkCancel:
+            return second ? Mb::Cancel : Mb::Ok;
+        case Mb::AbortRetryIgnore:
+            return second ? Mb::Retry : Mb::Abort;
         case Mb::YesNoCancel:
-        case Mb::YesNo: return second ? Mb::No : Mb::Yes;
-        case Mb::RetryCancel: return second ? Mb::Cancel : Mb::Retry;
-        default: return Mb::Ok;
+        case Mb::YesNo:
+            return second ? Mb::No : Mb::Yes;
+        case Mb::RetryCancel:
+            return second ? Mb::Cancel : Mb::Retry;
+        default:
+            return Mb::Ok;
     }
 }
 
@@ -46,7 +51,8 @@ QString ConsoleDialogs::InputBox(const QString& prompt, const QString& title,
 // The name the dialog starts with, or a data file of the program's own name
 // in the user's documents folder.
 static QString DefaultFileName(const FileDialogRequest& request) {
-    if (!request.fileName.isEmpty()) return request.fileName;
+    if (!request.fileName.isEmpty())
+        return request.fileName;
     QString folder = request.directory;
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -72,8 +78,7 @@ QString ConsoleDialogs::SaveFileName(const FileDialogRequest& request) {
     return name;
 }
 
-void ConsoleDialogs::ShowStatus(const QString& text, const QString& title, bool,
-                                const QString&) {
+void ConsoleDialogs::ShowStatus(const QString& text, const QString& title, bool, const QString&) {
     Say("status", title, text);
 }
 

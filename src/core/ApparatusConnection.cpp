@@ -17,19 +17,21 @@ namespace {
 // printer ports are reached through the kernel's parallel-port devices.
 QString AccessInstructions() {
     QFileInfo device(QStringLiteral("/dev/parport0"));
-    const QString group = device.exists() && !device.group().isEmpty() ? device.group()
-                                                                       : QStringLiteral("lp");
-    return "To give " + Prog.ProgramType + " access to the printer ports:\r\n"
+    const QString group =
+        device.exists() && !device.group().isEmpty() ? device.group() : QStringLiteral("lp");
+    return "To give " + Prog.ProgramType +
+           " access to the printer ports:\r\n"
            "1. Load the parallel-port device driver (as administrator: modprobe ppdev).\r\n"
-           "2. Add your user to the group \"" + group +
-           "\" that owns /dev/parport* (as administrator: usermod -aG " + group +
+           "2. Add your user to the group \"" +
+           group + "\" that owns /dev/parport* (as administrator: usermod -aG " + group +
            " <user>), then log in again.\r\n\r\n"
            "Click OK when installation is complete";
 }
 
 bool StoredPortMissing() {
     const int n = Param.LPTnum;
-    if (n == 0) return false;
+    if (n == 0)
+        return false;
     return n < 1 || n > 10 || ParPort.LPTBase[n] == 0;
 }
 
@@ -38,8 +40,10 @@ bool StoredPortMissing() {
 void LoadHW32Driver() {
     for (;;) {
         Prog.HW32Handle = 0;
-        if (!Prog.UseHW32) return;
-        if (ParallelPort::OpenPortDriver()) return;
+        if (!Prog.UseHW32)
+            return;
+        if (ParallelPort::OpenPortDriver())
+            return;
         const int answer = MsgBox(
             "Failed to load the hardware driver library, HW32.DLL\r\n\r\n"
             "Do you want to try to install the driver now?\r\n"
@@ -67,17 +71,19 @@ void SelectPrinterPort(AppWindows& windows) {
         SaveSettingValue(true, "LPTnum", "0");
     }
     if (Param.LPTnum == 0) {
-        MsgBox("The Two-Point Bend equipment connects to the PC via a parallel printer port.\r\n\r\n" +
-                   Prog.ProgramType +
-                   " is not currently configured with the correct port number.\r\n"
-                   "Select the printer port on the next screen.\r\n\r\n"
-                   "You can check if it is the correct port by monitoring the input bits as you\r\n"
-                   "switch between \"local\" or \"remote\" control on the Stepper Motor Drive.\r\n"
-                   "The limit bits should toggle high and low as you do this.",
-               Mb::Exclamation, "SELLECT PRINTER PORT");
+        MsgBox(
+            "The Two-Point Bend equipment connects to the PC via a parallel printer port.\r\n\r\n" +
+                Prog.ProgramType +
+                " is not currently configured with the correct port number.\r\n"
+                "Select the printer port on the next screen.\r\n\r\n"
+                "You can check if it is the correct port by monitoring the input bits as you\r\n"
+                "switch between \"local\" or \"remote\" control on the Stepper Motor Drive.\r\n"
+                "The limit bits should toggle high and low as you do this.",
+            Mb::Exclamation, "SELLECT PRINTER PORT");
         windows.ShowHardwareWindow();
     }
-    if (Param.LPTnum != 0) ParallelPort::SetPortAddresses();
+    if (Param.LPTnum != 0)
+        ParallelPort::SetPortAddresses();
 }
 
 void ConnectToApparatus(AppWindows& windows) {
@@ -102,10 +108,10 @@ void RecoverPosition() {
     const int32_t kept = RabbitStuff::ReadStatus().position;
     Motor.MotorPosition = kept;
     if (kept != 0 && !Prog.DebugMode) {
-        const int answer = MsgBox("The position recovered from the System Controller is " +
-                                      QString::number(kept) +
-                                      "\r\nDo you want to accept this value?",
-                                  Mb::YesNo | Mb::Question, QString());
+        const int answer =
+            MsgBox("The position recovered from the System Controller is " + QString::number(kept) +
+                       "\r\nDo you want to accept this value?",
+                   Mb::YesNo | Mb::Question, QString());
         if (answer == Mb::Yes)
             Prog.ZeroValid = true;
         else
@@ -117,6 +123,7 @@ void RecoverPosition() {
 }
 
 void DisconnectApparatus() {
-    if (!Prog.Rabbit && Prog.HW32Open) ParallelPort::ClosePortDriver();
+    if (!Prog.Rabbit && Prog.HW32Open)
+        ParallelPort::ClosePortDriver();
     RabbitStuff::ClosePort();
 }

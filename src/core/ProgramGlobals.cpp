@@ -37,8 +37,7 @@ const TypeEntry kTypes[] = {
     {ProgramKind::Mavek, "MAVEK", " - Control Program for Strip Force Measurement", "MAVEK.CHM",
      "Control program for the strip force tester which is used to measure the force needed "
      "to strip the coating from optical fibers."},
-    {ProgramKind::Draxo, "DRAXO", " - Control Program for Pullout Force Measurement",
-     "DRAXO.CHM",
+    {ProgramKind::Draxo, "DRAXO", " - Control Program for Pullout Force Measurement", "DRAXO.CHM",
      "Control program for the pullout force tester which is used to measure the force needed "
      "to pull an optical fiber out of its coating."},
     {ProgramKind::Quillo, "QUILLO", " - Control Program for Tensile Proof Tester", "QUILLO.CHM",
@@ -51,7 +50,8 @@ const TypeEntry kTypes[] = {
 
 const TypeEntry& EntryFor(ProgramKind kind) {
     for (const TypeEntry& entry : kTypes)
-        if (entry.kind == kind) return entry;
+        if (entry.kind == kind)
+            return entry;
     return kTypes[0];
 }
 
@@ -77,7 +77,8 @@ QString ProgramFolder() {
 }
 
 void CheckVersion() {
-    if (BuiltVersion() == Prog.VersionString) return;
+    if (BuiltVersion() == Prog.VersionString)
+        return;
     MsgBox("Warning: project and predefined version numbers differ!\r\r" + BuiltVersion() +
                " and " + Prog.VersionString,
            Mb::Information, QString());
@@ -86,7 +87,8 @@ void CheckVersion() {
 void ApplyForceDebug() {
     Prog.DebugMode = false;
     bool forced = false;
-    if (!TextToBool(GetSettingValue(true, "ForceDebug", "False"), forced) || !forced) return;
+    if (!TextToBool(GetSettingValue(true, "ForceDebug", "False"), forced) || !forced)
+        return;
     Prog.DebugMode = true;
     ApTimer::Initialise();
     Svc().sound->Beep();
@@ -99,8 +101,9 @@ void ApplyForceDebug() {
 }  // namespace
 
 QString BuiltVersion() {
-    return QStringLiteral("%1.%2").arg(KORVANE_VERSION_MAJOR).arg(KORVANE_VERSION_MINOR, 2, 10,
-                                                                  QLatin1Char('0'));
+    return QStringLiteral("%1.%2")
+        .arg(KORVANE_VERSION_MAJOR)
+        .arg(KORVANE_VERSION_MINOR, 2, 10, QLatin1Char('0'));
 }
 
 void SetProgramType(ProgramKind kind) {

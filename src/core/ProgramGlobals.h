@@ -5,28 +5,37 @@
 #include <QString>
 #include <cstdint>
 
-enum class ProgramKind { BivaneDirect, BivanePro, BivaneVantor, Kortel, Mavek, Draxo, Quillo, Wendo };
+enum class ProgramKind {
+    BivaneDirect,
+    BivanePro,
+    BivaneVantor,
+    Kortel,
+    Mavek,
+    Draxo,
+    Quillo,
+    Wendo
+};
 
 struct ProgramGlobals {
     ProgramKind kind = ProgramKind::BivaneDirect;
-    QString ProgramType;         // name used in titles and messages
+    QString ProgramType;  // name used in titles and messages
     QString HelpFileName;
     QString ProgramDescription;
-    QString ProgramTitle;        // the main window's title
-    QString IconFile;            // full path of the program icon
+    QString ProgramTitle;  // the main window's title
+    QString IconFile;      // full path of the program icon
     QString SplashNotice;
-    QString AppPath;             // folder holding the program and its files
-    QString HelpFile;            // AppPath joined with HelpFileName
-    QString ApplicationTitle;    // the title of untitled message boxes
+    QString AppPath;           // folder holding the program and its files
+    QString HelpFile;          // AppPath joined with HelpFileName
+    QString ApplicationTitle;  // the title of untitled message boxes
     QString VersionString = QStringLiteral("1.05");
 
-    bool Connected = true;       // the apparatus hardware is used
-    bool Rabbit = false;         // the System Controller drives the motor
-    bool UseHW32 = true;         // the port-I/O driver is to be loaded
+    bool Connected = true;  // the apparatus hardware is used
+    bool Rabbit = false;    // the System Controller drives the motor
+    bool UseHW32 = true;    // the port-I/O driver is to be loaded
     bool HW32Open = false;
     int32_t HW32Handle = 0;
     bool LoadCellType = false;
-    bool IsBendTest = true;      // always !LoadCellType
+    bool IsBendTest = true;  // always !LoadCellType
     bool KortelType = false;
     bool MavekType = false;
     bool DraxoType = false;

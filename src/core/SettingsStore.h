@@ -6,8 +6,7 @@
 class SettingsStore {
 public:
     virtual ~SettingsStore() = default;
-    virtual QString Get(const QString& section, const QString& key,
-                        const QString& defaultText) = 0;
+    virtual QString Get(const QString& section, const QString& key, const QString& defaultText) = 0;
     virtual void Set(const QString& section, const QString& key, const QString& text) = 0;
     // Writes pending changes to permanent storage.
     virtual void Flush() {}

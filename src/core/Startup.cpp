@@ -18,7 +18,8 @@
 namespace {
 
 bool RefuseSecondInstance(AppWindows& windows, InstanceLock& lock) {
-    if (lock.TryClaim(Prog.ProgramType)) return false;
+    if (lock.TryClaim(Prog.ProgramType))
+        return false;
     MsgBox("Only one instance of " + Prog.ProgramType + " is permitted\r\n" +
                " at a time. This instance is terminating.",
            Mb::Critical, "THIS INSTANCE OF " + Prog.ProgramType + " IS CLOSING");
@@ -66,9 +67,10 @@ bool OpenStoredDataFile() {
 }
 
 void AskForDataFile(AppWindows& windows) {
-    MsgBox(Prog.ProgramType + " must be connected to a data file which is used for\r\n"
-                              "saving all experimental data. Please choose an existing data\r\n"
-                              "file or enter the name of a new file",
+    MsgBox(Prog.ProgramType +
+               " must be connected to a data file which is used for\r\n"
+               "saving all experimental data. Please choose an existing data\r\n"
+               "file or enter the name of a new file",
            Mb::Exclamation, "OPEN DATA FILE");
     windows.OpenDataFileCommand();
 }
@@ -80,7 +82,8 @@ bool Main(ProgramKind kind, AppWindows& windows, InstanceLock& lock) {
     InitFiber(Prog.IsBendTest);
     LoadParameters();
     windows.ShowSplash();
-    if (RefuseSecondInstance(windows, lock)) return false;
+    if (RefuseSecondInstance(windows, lock))
+        return false;
     windows.LoadMainWindow();
     DoEvents();
     CheckPrecisionTimer();
@@ -88,22 +91,26 @@ bool Main(ProgramKind kind, AppWindows& windows, InstanceLock& lock) {
     RecoverPosition();
     windows.ShowPosition();
     EstablishZero(windows);
-    if (!Prog.ZeroValid) EndProgram(QString(), "PROGRAM ENDING");
+    if (!Prog.ZeroValid)
+        EndProgram(QString(), "PROGRAM ENDING");
     InitialiseLoaderAndDatasheet();
-    if (!Param.DataFileName.isEmpty() && !OpenStoredDataFile()) Param.DataFileName.clear();
+    if (!Param.DataFileName.isEmpty() && !OpenStoredDataFile())
+        Param.DataFileName.clear();
     windows.ShowMainWindow();
     windows.ShowPosition();
     windows.FillMainWindowFields();
     RaiseProcessPriority();
     windows.UnloadSplash();
     DoEvents();
-    if (Param.DataFileName.isEmpty()) AskForDataFile(windows);
+    if (Param.DataFileName.isEmpty())
+        AskForDataFile(windows);
     return true;
 }
 
 void EndProgram(const QString& message, const QString& title) {
     DisconnectApparatus();
-    if (!message.isEmpty() && !Prog.DebugMode) MsgBox(message, Mb::Critical, title);
+    if (!message.isEmpty() && !Prog.DebugMode)
+        MsgBox(message, Mb::Critical, title);
     Prog.DebugMode = true;
     Svc().process->UnloadAllWindows();
     Svc().process->Exit(0);
@@ -111,15 +118,16 @@ void EndProgram(const QString& message, const QString& title) {
 }
 
 bool ShutDown() {
-    if (!Prog.DebugMode &&
-        MsgBox("Are you sure you want to exit the program?", Mb::YesNo | Mb::Question,
-               "EXIT PROGRAM") != Mb::Yes)
+    if (!Prog.DebugMode && MsgBox("Are you sure you want to exit the program?",
+                                  Mb::YesNo | Mb::Question, "EXIT PROGRAM") != Mb::Yes)
         return false;
     DisconnectApparatus();
     SaveParameters();
-    if (!Prog.Rabbit) SaveSettingValue(true, "DirectMaxStepRate", QString::number(Param.MaxStepRate));
+    if (!Prog.Rabbit)
+        SaveSettingValue(true, "DirectMaxStepRate", QString::number(Param.MaxStepRate));
     const QString widths = ColWidthsString();
-    if (!widths.isEmpty()) SaveSettingValue(true, "GridColWidths", widths);
+    if (!widths.isEmpty())
+        SaveSettingValue(true, "GridColWidths", widths);
     Svc().settings->Flush();
     return true;
 }

@@ -40,12 +40,14 @@ bool Expired(const ApTimerRecord& timer) {
 }
 
 double Elapsed(const ApTimerRecord& timer) {
-    if (ApTimerGlobals.frequency == 0) return 0;
+    if (ApTimerGlobals.frequency == 0)
+        return 0;
     return double(Now() - timer.start) / double(ApTimerGlobals.frequency);
 }
 
 double Remaining(const ApTimerRecord& timer) {
-    if (ApTimerGlobals.frequency == 0) return 0;
+    if (ApTimerGlobals.frequency == 0)
+        return 0;
     return double(timer.deadline - Now()) / double(ApTimerGlobals.frequency);
 }
 

@@ -25,12 +25,18 @@ struct OptionPattern {
 
 OptionPattern PatternOf(int option) {
     switch (option) {
-        case 1: return {0x12, +1};  // step and bit 4: the motor opens
-        case 2: return {0x12, -1};  // the same with the direction flipped
-        case 3: return {0x08, 0};   // direction
-        case 4: return {0x01, 0};   // high current
-        case 5: return {0x10, 0};   // bit 4 alone
-        default: return {0, 0};
+        case 1:
+            return {0x12, +1};  // step and bit 4: the motor opens
+        case 2:
+            return {0x12, -1};  // the same with the direction flipped
+        case 3:
+            return {0x08, 0};  // direction
+        case 4:
+            return {0x01, 0};  // high current
+        case 5:
+            return {0x10, 0};  // bit 4 alone
+        default:
+            return {0, 0};
     }
 }
 
@@ -41,12 +47,14 @@ HardwareTester::HardwareTester() {
 }
 
 bool HardwareTester::CanReadInputs() const {
-    if (Prog.Rabbit) return RabbitGlobals.Found;
+    if (Prog.Rabbit)
+        return RabbitGlobals.Found;
     return ParPort.StatusPort != 0 && Svc().portIo;
 }
 
 uint8_t HardwareTester::ReadInputByte() {
-    if (Prog.Rabbit) return uint8_t(RabbitStuff::ReadInputPort());
+    if (Prog.Rabbit)
+        return uint8_t(RabbitStuff::ReadInputPort());
     return ParallelPort::ReadInputs() ^ 0x78;
 }
 
@@ -56,7 +64,8 @@ void HardwareTester::WriteOutputs() {
         return;
     }
     // Bit 4 alone is a line of the System Controller; the printer port has none.
-    if (Prog.Rabbit || state_.option == 5 || ParPort.ControlPort == 0 || !Svc().portIo) return;
+    if (Prog.Rabbit || state_.option == 5 || ParPort.ControlPort == 0 || !Svc().portIo)
+        return;
     Svc().portIo->SetPortByte(ParPort.ControlPort, state_.outputByte);
 }
 
@@ -87,7 +96,8 @@ void HardwareTester::SelectOption(int option) {
     state_.option = option;
     state_.toggleMask = pattern.mask;
     state_.stepPerToggle = pattern.step;
-    if (option == 2) state_.outputByte ^= 0x08;
+    if (option == 2)
+        state_.outputByte ^= 0x08;
     WriteOutputs();
     state_.tickCounter = 0;
 }
@@ -101,8 +111,10 @@ void HardwareTester::Toggle(TesterTick& tick) {
     state_.phase = !state_.phase;
     state_.tickCounter = 0;
     WriteOutputs();
-    if (state_.phase) Motor.MotorPosition += state_.stepPerToggle;
-    if (state_.toggleMask != 0) tick.sound = state_.phase ? "HIGH.WAV" : "LOW.WAV";
+    if (state_.phase)
+        Motor.MotorPosition += state_.stepPerToggle;
+    if (state_.toggleMask != 0)
+        tick.sound = state_.phase ? "HIGH.WAV" : "LOW.WAV";
     tick.toggled = true;
 }
 
@@ -114,7 +126,8 @@ TesterTick HardwareTester::Tick() {
         return tick;
     }
     // A poll leaves the serial port alone while an exchange is under way.
-    if (!CanReadInputs() || (Prog.Rabbit && RabbitStuff::CommandInProgress())) return tick;
+    if (!CanReadInputs() || (Prog.Rabbit && RabbitStuff::CommandInProgress()))
+        return tick;
     const uint8_t input = ReadInputByte();
     tick.inputsRead = true;
     tick.inputsChanged = state_.inputShown && input != state_.lastInput;
@@ -124,7 +137,8 @@ TesterTick HardwareTester::Tick() {
 }
 
 QString HardwareTester::InputLabel(uint8_t bit) const {
-    if (!state_.inputShown) return QStringLiteral("...");
+    if (!state_.inputShown)
+        return QStringLiteral("...");
     return HighLow(state_.lastInput & bit);
 }
 

@@ -9,15 +9,15 @@
 #include <cstdint>
 
 struct HardwareTesterState {
-    uint8_t outputByte = 0;    // written to the control register (or sent with "W")
-    uint8_t toggleMask = 0;    // the output bits each toggle flips; 0: nothing toggles
-    int16_t stepPerToggle = 0; // added to the position on each active phase
-    bool phase = false;        // the toggled bits are in their flipped state
+    uint8_t outputByte = 0;     // written to the control register (or sent with "W")
+    uint8_t toggleMask = 0;     // the output bits each toggle flips; 0: nothing toggles
+    int16_t stepPerToggle = 0;  // added to the position on each active phase
+    bool phase = false;         // the toggled bits are in their flipped state
     int16_t tickCounter = 0;
     int16_t togglePeriod = 7;  // timer ticks per toggle: 7 - slider value
     int option = 0;            // 1-5; 0 none
     uint8_t lastInput = 0;
-    bool inputShown = false;   // lastInput holds a reading that was shown
+    bool inputShown = false;  // lastInput holds a reading that was shown
 };
 
 // What a timer tick did, for the window to show and sound.
@@ -25,7 +25,7 @@ struct TesterTick {
     bool inputsRead = false;
     bool inputsChanged = false;  // play CHANGE.WAV
     bool toggled = false;
-    QString sound;               // "HIGH.WAV", "LOW.WAV" or empty
+    QString sound;  // "HIGH.WAV", "LOW.WAV" or empty
 };
 
 class HardwareTester {

@@ -33,7 +33,8 @@ bool IsHexDigit(char c) {
 
 int FirstNonHex(QByteArrayView text) {
     for (qsizetype i = 0; i < text.size(); ++i)
-        if (!IsHexDigit(text[i])) return int(i);
+        if (!IsHexDigit(text[i]))
+            return int(i);
     return -1;
 }
 
@@ -48,7 +49,8 @@ int32_t HexField(QByteArrayView field, int width) {
         const uint32_t digit = c <= '9' ? uint32_t(c - '0') : uint32_t((c | 0x20) - 'a' + 10);
         value = (value << 4) | digit;
     }
-    if (width <= 4) return int16_t(uint16_t(value));
+    if (width <= 4)
+        return int16_t(uint16_t(value));
     return int32_t(value);
 }
 
@@ -86,14 +88,16 @@ QByteArray StripBlanks(QByteArrayView text) {
     QByteArray out;
     out.reserve(text.size());
     for (const char c : text)
-        if (!IsBlank(c)) out += c;
+        if (!IsBlank(c))
+            out += c;
     return out;
 }
 
 int DataCount(QByteArrayView text, int from) {
     int count = 0;
     for (qsizetype i = from; i < text.size(); ++i)
-        if (!IsBlank(text[i])) ++count;
+        if (!IsBlank(text[i]))
+            ++count;
     return count;
 }
 
@@ -103,7 +107,8 @@ bool VersionReplyComplete(QByteArrayView text) {
 
 QString VersionFromReply(QByteArrayView text) {
     const qsizetype at = text.indexOf(QByteArrayView("version"));
-    if (at < 0) return QString();
+    if (at < 0)
+        return QString();
     QByteArrayView rest = text.sliced(at + 7);
     while (!rest.isEmpty() && IsBlank(rest.front())) rest = rest.sliced(1);
     while (!rest.isEmpty() && IsBlank(rest.back())) rest.chop(1);
@@ -157,8 +162,8 @@ QByteArray SpeedFactorCommand(double speedFactor) {
 }
 
 QByteArray LoadSetupCommand(int channel, int averaging, int third, int threshold) {
-    return "l" + Hex(uint32_t(channel), 1) + Hex(uint32_t(averaging), 4) +
-           Hex(uint32_t(third), 4) + Hex(uint32_t(threshold), 4);
+    return "l" + Hex(uint32_t(channel), 1) + Hex(uint32_t(averaging), 4) + Hex(uint32_t(third), 4) +
+           Hex(uint32_t(threshold), 4);
 }
 
 Status DecodeStatus(const QByteArray& data) {
@@ -234,17 +239,15 @@ QByteArray EncodeStatus(const Status& s) {
 }
 
 QByteArray EncodeLoadStatus(const LoadStatus& s) {
-    return Hex(uint32_t(s.state), 2) + Hex(uint32_t(s.position), 8) +
-           Hex(uint32_t(s.loadSum), 6) + Hex(uint32_t(s.maxLoadSum), 6) +
-           Hex(uint32_t(s.clockMs), 8);
+    return Hex(uint32_t(s.state), 2) + Hex(uint32_t(s.position), 8) + Hex(uint32_t(s.loadSum), 6) +
+           Hex(uint32_t(s.maxLoadSum), 6) + Hex(uint32_t(s.clockMs), 8);
 }
 
 QByteArray EncodeFullStatus(const FullStatus& s) {
     return Hex(uint32_t(s.state), 1) + Hex(uint32_t(s.loadSum), 6) + RealHex(s.stepRate) +
-           Hex(uint32_t(s.samples), 4) + Hex(uint32_t(s.clockMs), 8) +
-           Hex(uint32_t(s.channel), 4) + Hex(uint32_t(s.threshold), 4) +
-           Hex(uint32_t(s.position), 8) + Hex(uint32_t(s.peakClockMs), 8) +
-           Hex(uint32_t(s.peakPosition), 8);
+           Hex(uint32_t(s.samples), 4) + Hex(uint32_t(s.clockMs), 8) + Hex(uint32_t(s.channel), 4) +
+           Hex(uint32_t(s.threshold), 4) + Hex(uint32_t(s.position), 8) +
+           Hex(uint32_t(s.peakClockMs), 8) + Hex(uint32_t(s.peakPosition), 8);
 }
 
 QByteArray EncodeRecordCount(const RecordCount& c) {

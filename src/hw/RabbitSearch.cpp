@@ -21,7 +21,8 @@ QString Com(int n) {
 }
 
 std::unique_ptr<SerialLink> MakeLink(int comNumber) {
-    if (!Svc().serial || comNumber < 1 || comNumber > kHighestComPort) return nullptr;
+    if (!Svc().serial || comNumber < 1 || comNumber > kHighestComPort)
+        return nullptr;
     return Svc().serial->MakeForCom(comNumber);
 }
 
@@ -39,7 +40,8 @@ QByteArray ReadVersionReply(SerialLink& port) {
     while (!ApTimer::Expired(timer)) {
         DoEvents();
         text += port.ReadAll();
-        if (VersionReplyComplete(text)) break;
+        if (VersionReplyComplete(text))
+            break;
     }
     return text;
 }
@@ -47,11 +49,15 @@ QByteArray ReadVersionReply(SerialLink& port) {
 // Why the stored port cannot be used; empty when the controller answers on it.
 QString StoredPortProblem() {
     const int n = Param.COMnum;
-    if (n == 0) return "No COM port assigned to System Controller";
+    if (n == 0)
+        return "No COM port assigned to System Controller";
     const int probe = n >= 1 && n <= kHighestComPort ? ProbePort(n) : 2;
-    if (probe == 2) return "System Controller port " + Com(n) + " does not exist";
-    if (probe == 1) return "System Controller port " + Com(n) + " is busy";
-    if (!IdentifyPort(n)) return "System Controller not found on " + Com(n);
+    if (probe == 2)
+        return "System Controller port " + Com(n) + " does not exist";
+    if (probe == 1)
+        return "System Controller port " + Com(n) + " is busy";
+    if (!IdentifyPort(n))
+        return "System Controller not found on " + Com(n);
     RabbitGlobals.PortNumber = int16_t(n);
     return QString();
 }
@@ -60,7 +66,8 @@ MyMsgBoxRequest ChoiceBox(const QString& problem) {
     QString ports;
     for (int n = 1; n <= kHighestComPort; ++n) {
         const ComPortEntry& port = RabbitGlobals.ComPorts[n];
-        if (port.exists) ports += " " + Com(n) + (port.free ? "" : " (busy)");
+        if (port.exists)
+            ports += " " + Com(n) + (port.free ? "" : " (busy)");
     }
     MyMsgBoxRequest box;
     box.message = problem + "\r\rCOM ports found:" + ports +
@@ -77,15 +84,16 @@ MyMsgBoxRequest ChoiceBox(const QString& problem) {
 }
 
 bool AskToScanAgain() {
-    return MsgBox("No System Controller found!  Re-scan?\r\r"
-                  "Make sure:\r"
-                  "  1. System Controller is turned on with the power light NOT flashing\r"
-                  "  2. Serial cable is securely connected between System Controller RUN port "
-                  "and PC COM port or the USB/Serial adapter cable\r"
-                  "  3. Program/Run switch is set to Run\r"
-                  "  4. Stop any programs on the PC accessing the COM port\r"
-                  "  5. Check the System Controller firmware is up-to-date",
-                  Mb::YesNo | Mb::Question, QString()) == Mb::Yes;
+    return MsgBox(
+               "No System Controller found!  Re-scan?\r\r"
+               "Make sure:\r"
+               "  1. System Controller is turned on with the power light NOT flashing\r"
+               "  2. Serial cable is securely connected between System Controller RUN port "
+               "and PC COM port or the USB/Serial adapter cable\r"
+               "  3. Program/Run switch is set to Run\r"
+               "  4. Stop any programs on the PC accessing the COM port\r"
+               "  5. Check the System Controller firmware is up-to-date",
+               Mb::YesNo | Mb::Question, QString()) == Mb::Yes;
 }
 
 // The choices after a problem with the stored port: true when a scan found
@@ -99,9 +107,11 @@ bool ChooseAndScan(const QString& problem) {
         if (choice == 3)
             EndProgram("No System Controller - " + Prog.ProgramType + " is ending",
                        "PROGRAM ENDING");
-        if (choice != 1) return false;
+        if (choice != 1)
+            return false;
         do {
-            if (SearchForController()) return true;
+            if (SearchForController())
+                return true;
         } while (AskToScanAgain());
     }
 }
@@ -119,7 +129,8 @@ int ProbePort(int comNumber) {
         return 0;
     }
     entry.free = false;
-    if (result == SerialLink::OpenResult::Busy) return 1;
+    if (result == SerialLink::OpenResult::Busy)
+        return 1;
     entry.exists = false;
     return 2;
 }
@@ -130,8 +141,10 @@ QString ScanPorts() {
     QString free;
     for (int n = 1; n <= kHighestComPort; ++n) {
         const int result = ProbePort(n);
-        if (result <= 1) ++found;
-        if (result == 0) free += Com(n) + " ";
+        if (result <= 1)
+            ++found;
+        if (result == 0)
+            free += Com(n) + " ";
     }
     RabbitGlobals.NumPortsFound = int16_t(found);
     RabbitGlobals.FreePorts = free;
@@ -140,7 +153,8 @@ QString ScanPorts() {
 
 bool IdentifyPort(int comNumber) {
     std::unique_ptr<SerialLink> link = MakeLink(comNumber);
-    if (!link || link->Open() != SerialLink::OpenResult::Ok) return false;
+    if (!link || link->Open() != SerialLink::OpenResult::Ok)
+        return false;
     RabbitGlobals.Port = std::move(link);
     SerialLink& port = *RabbitGlobals.Port;
     port.DiscardInput();
@@ -173,10 +187,12 @@ bool SearchForController() {
         } else {
             found = IdentifyPort(n);
             entry.line += found ? "System Controller found" : "System Controller not found";
-            if (found) RabbitGlobals.PortNumber = int16_t(n);
+            if (found)
+                RabbitGlobals.PortNumber = int16_t(n);
         }
         dialogs.UpdateStatus(SearchText());
-        if (!found && n < kHighestComPort) ApTimer::Wait(kSearchPause);
+        if (!found && n < kHighestComPort)
+            ApTimer::Wait(kSearchPause);
     }
     dialogs.StatusDone();
     return found;
@@ -185,7 +201,8 @@ bool SearchForController() {
 bool OpenControllerPort(int comNumber) {
     ClosePort();
     std::unique_ptr<SerialLink> link = MakeLink(comNumber);
-    if (!link || link->Open() != SerialLink::OpenResult::Ok) return false;
+    if (!link || link->Open() != SerialLink::OpenResult::Ok)
+        return false;
     RabbitGlobals.Port = std::move(link);
     return true;
 }
@@ -197,8 +214,9 @@ void ClosePort() {
 void FirmwareNeeded(const QString& version, bool webSiteLine) {
     const QString moreInformation =
         webSiteLine ? QStringLiteral("More information can be found on the Korvane web site.")
-                    : QStringLiteral("More information can be found in the online help file\r\r"
-                                     "or in the printed User's Manual.");
+                    : QStringLiteral(
+                          "More information can be found in the online help file\r\r"
+                          "or in the printed User's Manual.");
     MsgBox("The System Controller firmware version (" + version + ") is less than is needed\r(" +
                kMinimumFirmware + ") for this version of " + Prog.ProgramType +
                ".\r\rPlease update the firmware of the System Controller.\r\r" + moreInformation,
@@ -211,11 +229,13 @@ bool FindSystemController() {
     RabbitGlobals.Found = false;
     const QString problem = StoredPortProblem();
     const bool byScan = !problem.isEmpty();
-    if (byScan && !ChooseAndScan(problem)) return false;
+    if (byScan && !ChooseAndScan(problem))
+        return false;
 
     const int n = RabbitGlobals.PortNumber;
     const QString& version = RabbitGlobals.FirmwareVersion;
-    if (FirmwareTooOld(version)) FirmwareNeeded(version, true);
+    if (FirmwareTooOld(version))
+        FirmwareNeeded(version, true);
     if (byScan)
         MsgBox("System Controller found on " + Com(n) + "\rFirmware version " + version,
                Mb::Information, "SYSTEM CONTROLLER FOUND");

@@ -38,13 +38,15 @@ private:
 // Where the reply starts in `buffer`: the letter's first occurrence, or the
 // start when no letter is expected; -1 when it has not come.
 qsizetype ReplyStart(const QByteArray& buffer, char letter) {
-    if (letter == 0) return buffer.isEmpty() ? -1 : 0;
+    if (letter == 0)
+        return buffer.isEmpty() ? -1 : 0;
     return buffer.indexOf(letter);
 }
 
 bool ReplyComplete(const QByteArray& buffer, char letter, int n, bool raw) {
     const qsizetype at = ReplyStart(buffer, letter);
-    if (at < 0) return false;
+    if (at < 0)
+        return false;
     const qsizetype from = letter == 0 ? at : at + 1;
     // Blanks may come anywhere in a textual reply; only data counts.
     const qsizetype count = raw ? buffer.size() - from : DataCount(buffer, int(from));
@@ -68,7 +70,8 @@ void Put(const QByteArray& text) {
     ApTimer::Start(timer, kExchangeTimeout);
     for (;;) {
         SerialLink* port = Link();
-        if (!port) return;
+        if (!port)
+            return;
         if (port->OutputBufferSize() - port->OutputQueued() >= line.size()) {
             port->Write(line);
             return;
@@ -96,7 +99,8 @@ QByteArray Get(char letter, int n, bool showProgress, bool raw) {
                 Svc().dialogs->UpdateProgress(std::min<int>(int(buffer.size()), n + 4),
                                               RabbitGlobals.ProgressText);
         }
-        if (ReplyComplete(buffer, letter, n, raw) || ApTimer::Expired(timer)) break;
+        if (ReplyComplete(buffer, letter, n, raw) || ApTimer::Expired(timer))
+            break;
     }
     const qsizetype at = ReplyStart(buffer, letter);
     return at < 0 ? QByteArray() : buffer.mid(at);
@@ -106,7 +110,8 @@ bool PutGet(const QByteArray& command, int n, bool showProgress, bool raw) {
     CommandGuard guard;
     const char letter = command.isEmpty() ? 0 : command[0];
     for (;;) {
-        if (!Link()) return false;
+        if (!Link())
+            return false;
         if (!command.isEmpty()) {
             // Whatever waits before the command is sent (a reply that came
             // after its time-out, line noise) is not the answer to it.
@@ -118,7 +123,8 @@ bool PutGet(const QByteArray& command, int n, bool showProgress, bool raw) {
             CommsTimeout("PutGet " + QString::fromLatin1(command));
             continue;
         }
-        if (!raw) reply = StripBlanks(reply);
+        if (!raw)
+            reply = StripBlanks(reply);
         const int needed = command.isEmpty() ? n : n + 1;
         if (reply.isEmpty() || (letter != 0 && reply[0] != letter) || reply.size() < needed) {
             CommsTimeout(QStringLiteral("Short string (%1 of %2)").arg(reply.size()).arg(n));
@@ -165,7 +171,8 @@ void CommsTimeout(const QString& operation) {
     box.title = "COMMUNICATIONS TIMEOUT";
     box.defaultButton = 2;
     for (;;) {
-        if (Svc().dialogs->MyMsgBox(box) == 2) break;
+        if (Svc().dialogs->MyMsgBox(box) == 2)
+            break;
         if (MsgBox("Are you sure you want to terminate " + Prog.ProgramType,
                    Mb::YesNo | Mb::Question, QString()) == Mb::Yes) {
             ClosePort();
@@ -175,9 +182,11 @@ void CommsTimeout(const QString& operation) {
     // Retry: stop whatever the controller is doing and let the caller try
     // again. A device that went away and came back is opened again.
     SerialLink* port = Link();
-    if (!port) return;
+    if (!port)
+        return;
     port->DiscardOutput();
-    if (!port->IsOpen()) port->Open();
+    if (!port->IsOpen())
+        port->Open();
     Put("\r!\r!\r");
 }
 
@@ -200,7 +209,8 @@ void RateProfileMove(int32_t target, double initialRate, const std::array<double
 }
 
 float RateProbe(double stepRate) {
-    if (!PutGet(RateProbeCommand(stepRate), 8)) return 0;
+    if (!PutGet(RateProbeCommand(stepRate), 8))
+        return 0;
     return GetReal();
 }
 
@@ -225,7 +235,8 @@ void SendSpeedFactor(double speedFactor) {
 }
 
 Status ReadStatus() {
-    if (!PutGet("?", kStatusLength)) return {};
+    if (!PutGet("?", kStatusLength))
+        return {};
     const Status status = DecodeStatus(RabbitGlobals.Reply);
     RabbitGlobals.LastState = status.state;
     RabbitGlobals.BreaksRecorded = status.breaks;
@@ -233,24 +244,28 @@ Status ReadStatus() {
 }
 
 LoadStatus ReadLoadStatus() {
-    if (!PutGet("L", kLoadStatusLength)) return {};
+    if (!PutGet("L", kLoadStatusLength))
+        return {};
     const LoadStatus status = DecodeLoadStatus(RabbitGlobals.Reply);
     RabbitGlobals.LastState = status.state;
     return status;
 }
 
 FullStatus ReadFullStatus() {
-    if (!PutGet("F", kFullStatusLength)) return {};
+    if (!PutGet("F", kFullStatusLength))
+        return {};
     return DecodeFullStatus(RabbitGlobals.Reply);
 }
 
 FullStatus ReadAveragedStatus() {
-    if (!PutGet("A", kFullStatusLength)) return {};
+    if (!PutGet("A", kFullStatusLength))
+        return {};
     return DecodeFullStatus(RabbitGlobals.Reply);
 }
 
 int ReadInputPort() {
-    if (!PutGet("R", 2)) return 0;
+    if (!PutGet("R", 2))
+        return 0;
     return GetHex(2) & 0xFF;
 }
 
@@ -269,7 +284,8 @@ void SetupLoadAcquisition(int channel, int averaging, int third, int threshold) 
 int ReadRecordedBreaks() {
     const int count = std::max(0, RabbitGlobals.BreaksRecorded);
     RabbitGlobals.BreaksRead = 0;
-    if (!PutGet("r", kBreakLength * count)) return 0;
+    if (!PutGet("r", kBreakLength * count))
+        return 0;
     const std::vector<RecordedBreak> breaks = DecodeBreaks(RabbitGlobals.Reply, count);
     // The table has 40 entries; later breaks of the same run are not kept.
     const int kept = std::min(count, kMaxRecordedBreaks);
@@ -282,7 +298,8 @@ int ReadRecordedBreaks() {
 }
 
 RecordCount ReadRecordCount() {
-    if (!PutGet("z", kRecordCountLength)) return {};
+    if (!PutGet("z", kRecordCountLength))
+        return {};
     const RecordCount count = DecodeRecordCount(RabbitGlobals.Reply);
     RabbitGlobals.LoadsRecorded = count.loads;
     RabbitGlobals.RecordSpacing = count.spacing;
@@ -291,18 +308,21 @@ RecordCount ReadRecordCount() {
 
 int UploadForcePosition(double samplesPerReading, const std::function<double(double)>& toNewtons) {
     const int count = ReadRecordCount().loads;
-    if (Prog.DebugMode) MsgBox(QString::number(count) + " loads recorded", Mb::OkOnly, QString());
+    if (Prog.DebugMode)
+        MsgBox(QString::number(count) + " loads recorded", Mb::OkOnly, QString());
     RabbitGlobals.ForcePosition.clear();
     RabbitGlobals.ForceLoad.clear();
     RabbitGlobals.ForcePositionText.clear();
-    if (count <= 0) return 0;
+    if (count <= 0)
+        return 0;
 
     const int n = kForceRecordLength * count;
     RabbitGlobals.ProgressText = "Uploading Force vs. Position Data\rfrom the System Controller";
     Svc().dialogs->ShowProgress(QString(), RabbitGlobals.ProgressText, 0, n + 4);
     const bool received = PutGet("Z", n, true, true);
     Svc().dialogs->ProgressDone();
-    if (!received) return 0;
+    if (!received)
+        return 0;
 
     // A divisor of 0 would turn every load into infinity.
     const double divisor = samplesPerReading > 0 ? samplesPerReading : 1;

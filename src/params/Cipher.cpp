@@ -110,34 +110,40 @@ uint64_t SkipjackDecrypt(uint64_t block, const SkipjackKey& key) {
 QString EncryptText(const QString& plainText, const QString& keyText) {
     const SkipjackKey key = KeyFromText(keyText);
     QByteArray bytes = plainText.toUtf8();
-    if (bytes.isEmpty()) return QString();
+    if (bytes.isEmpty())
+        return QString();
     while (bytes.size() % kCharsPerBlock) bytes.append(' ');
     QString cipher;
     for (int at = 0; at < bytes.size(); at += kCharsPerBlock) {
         uint64_t block = 0;
         for (int i = 0; i < kCharsPerBlock; ++i) block = block << 8 | uint8_t(bytes[at + i]);
         block <<= 16;
-        cipher += QStringLiteral("%1").arg(SkipjackEncrypt(block, key), 16, 16, QLatin1Char('0'))
+        cipher += QStringLiteral("%1")
+                      .arg(SkipjackEncrypt(block, key), 16, 16, QLatin1Char('0'))
                       .toUpper();
     }
     return cipher;
 }
 
 QString DecryptText(const QString& cipherText, const QString& keyText) {
-    if (cipherText.size() % 16) return QString();
+    if (cipherText.size() % 16)
+        return QString();
     const SkipjackKey key = KeyFromText(keyText);
     QByteArray bytes;
     for (int at = 0; at < cipherText.size(); at += 16) {
         bool ok = false;
         const QString group = cipherText.mid(at, 16);
         const uint64_t block = group.toULongLong(&ok, 16);
-        if (!ok || group.startsWith('+') || group.startsWith('-')) return QString();
+        if (!ok || group.startsWith('+') || group.startsWith('-'))
+            return QString();
         const uint64_t plain = SkipjackDecrypt(block, key);
-        if (plain & 0xFFFF) return QString();  // not a block this program wrote
+        if (plain & 0xFFFF)
+            return QString();  // not a block this program wrote
         for (int i = kCharsPerBlock - 1; i >= 0; --i) bytes.append(char(plain >> (16 + 8 * i)));
     }
     QString text = QString::fromUtf8(bytes);
-    if (text.toUtf8() != bytes) return QString();
+    if (text.toUtf8() != bytes)
+        return QString();
     while (text.endsWith(' ')) text.chop(1);
     return text;
 }

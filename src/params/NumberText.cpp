@@ -6,10 +6,13 @@
 namespace {
 template <typename T>
 QString Shortest(T value) {
-    if (!std::isfinite(value)) return QString::number(double(value));
-    if (value == 0) return QStringLiteral("0");
+    if (!std::isfinite(value))
+        return QString::number(double(value));
+    if (value == 0)
+        return QStringLiteral("0");
     char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     return QString::fromLatin1(buffer, int(result.ptr - buffer));
 }
 }  // namespace
@@ -24,10 +27,13 @@ QString FloatText(float value) {
 
 bool IsNumeric(const QString& text, double* out) {
     const QString t = text.trimmed();
-    if (t.isEmpty()) return false;
+    if (t.isEmpty())
+        return false;
     bool ok = false;
     const double value = t.toDouble(&ok);
-    if (!ok || !std::isfinite(value)) return false;
-    if (out) *out = value;
+    if (!ok || !std::isfinite(value))
+        return false;
+    if (out)
+        *out = value;
     return true;
 }

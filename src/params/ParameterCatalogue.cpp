@@ -57,8 +57,8 @@ void FiberAndExperimentRows() {
     Row(&P.FiberDiameter, "FiberDiameter", "Fiber diameter", 125, 10,
         bend ? P.CoatingDiameter : 2000, "µm", 0);
     Row(&P.Modulus, "Modulus", "Fiber elastic modulus", 72, 10, 200, "GPa", 0);
-    Row(&P.ModulusA, "ModulusA", "Fiber elastic modulus first order correction",
-        bend ? 2.125 : 3.0, -6, 6, "", 0);
+    Row(&P.ModulusA, "ModulusA", "Fiber elastic modulus first order correction", bend ? 2.125 : 3.0,
+        -6, 6, "", 0);
     Row(&P.ExptType, "ExptType", "Experiment type", 0, 0, 3, "", 0);
     Row(&P.ExptSpeed, "ExptSpeed", "Experiment speed", fullSpeed, 0.00001, fullSpeed, "µm/s", 0);
     Row(&P.ExptStressRate, "ExptStressRate", "Stress rate", 60, 0.0006, 6000, "MPa/s", 0);
@@ -79,8 +79,8 @@ void BendRows() {
     Row(&P.PreloadGap, "PreloadGap", "Preload gap", 0, 0, 100000, "µm", 0);
     Row(&P.LoadGap, "LoadGap", "Fiber load gap", 10, 5, 200, "mm", 0);
     Row(&P.GrooveAngle, "GrooveAngle", "Groove angle", 90, 45, 180, "°", 0);
-    Row(&P.CoatingDiameter, "CoatingDiameter", "Coating diameter", 250, P.FiberDiameter, 2000,
-        "µm", 0);
+    Row(&P.CoatingDiameter, "CoatingDiameter", "Coating diameter", 250, P.FiberDiameter, 2000, "µm",
+        0);
     Row(&P.GridColWidths, "GridColWidths", "Column widths",
         "500,500,300,600,600,800,800,800,800,900,800,800,800,800,2000,2000", 0, 0, "", NotWritten);
     Row(&P.GrooveDepth, "GrooveDepth", "Zero offset / groove depth", 0, 0, 100000, "µm", 0);
@@ -93,33 +93,32 @@ void BendRows() {
     Row(&P.AutoLoops, "AutoLoops", "Number of loops for automatic mode", 1, 1, 1000000, "", 0);
     Row(&P.AutoMaxErrorCount, "AutoMaxErrorCount",
         "Number of errors that cause termination of automatic mode", 3, 1, 100, "", 0);
-    Row(&P.WideLoader, "WideLoader", "True if using Wide or Extra Wide Loader option", false,
-        false, true, "", 0);
+    Row(&P.WideLoader, "WideLoader", "True if using Wide or Extra Wide Loader option", false, false,
+        true, "", 0);
     Row(&P.ExtraWideLoader, "ExtraWideLoader", "True if using Extra Wide Loader option", false,
         false, true, "", 0);
-    Row(&P.LoaderAttached, "LoaderAttached", "True if an Automatic Loader is attached", true,
-        false, true, "", KeepOnReset | NotWritten | AlwaysDefault);
+    Row(&P.LoaderAttached, "LoaderAttached", "True if an Automatic Loader is attached", true, false,
+        true, "", KeepOnReset | NotWritten | AlwaysDefault);
     Row(&P.AutoSendEmail, "AutoSendEmail", "Send e-mail if error or end of automatic mode", false,
         false, true, "", 0);
-    Row(&P.AutoEmail, "AutoEmail", "E-mail address for error or end of automatic mode messages",
-        "", " ", "~", "", 0);
+    Row(&P.AutoEmail, "AutoEmail", "E-mail address for error or end of automatic mode messages", "",
+        " ", "~", "", 0);
     Row(&P.AutoLoopCount, "AutoLoopCount", "Loop count for next break", 1, 1, 1000000, "", 0);
     Row(&P.AutoIndex, "AutoIndex", "Index of next break", 1, 1, 1000000, "", 0);
     Row(&P.EmailSend, "EmailSend", "Send email upon error or completion of automatic mode", false,
         false, true, "", 0);
-    Row(&P.EmailSendEvery, "EmailSendEvery", "Send email after this many breaks", 0, 0, 100, "",
-        0);
+    Row(&P.EmailSendEvery, "EmailSendEvery", "Send email after this many breaks", 0, 0, 100, "", 0);
     Row(&P.EmailSMTPServer, "EmailSMTPServer", "Address of your SMTP server", "", " ", "~", "", 0);
-    Row(&P.EmailUsername, "EmailUsername", "Username for your account on your SMTP server", "",
-        " ", "~", "", 0);
-    Row(&P.EmailPassword, "EmailPassword", "Password for your account on your SMTP server", "",
-        " ", "~", "", Encrypted);
+    Row(&P.EmailUsername, "EmailUsername", "Username for your account on your SMTP server", "", " ",
+        "~", "", 0);
+    Row(&P.EmailPassword, "EmailPassword", "Password for your account on your SMTP server", "", " ",
+        "~", "", Encrypted);
     Row(&P.EmailSMTPPort, "EmailSMTPPort", "Port number for your SMTP server (default 25)", 25, 0,
         32767, "", 0);
     Row(&P.EmailUseTLS, "EmailUseTLS", "Use a secure TLS connection to your SMTP server", false,
         false, true, "", 0);
-    Row(&P.EmailFrom, "EmailFrom",
-        "\"From\" email address - used for any delivery error messages", "", " ", "~", "", 0);
+    Row(&P.EmailFrom, "EmailFrom", "\"From\" email address - used for any delivery error messages",
+        "", " ", "~", "", 0);
     Row(&P.EmailTo, "EmailTo", "Send email to this address(s)", "", " ", "~", "", 0);
     CopySpecialRows(14, 6, 9, 0, 0);
 }
@@ -130,8 +129,8 @@ void LoadCellRows() {
     for (int channel = 0; channel < 3; ++channel) {
         // The row's value is the channel's calibration record as text, made
         // afresh for each run; what an action does to it is dropped.
-        QString record = ParameterState.calibrationText ? ParameterState.calibrationText(channel)
-                                                        : QString();
+        QString record =
+            ParameterState.calibrationText ? ParameterState.calibrationText(channel) : QString();
         const QByteArray key = "CalibrationData" + QByteArray::number(channel);
         Row(&record, key.constData(),
             "Load cell calibration for channel " + QString::number(channel), "", " ", "~", "",
@@ -143,8 +142,7 @@ void LoadCellRows() {
     Row(&P.PlotsShowDots, "PlotsShowDots", "Show dots instead of just lines on plots", true, false,
         true, "", 0);
     Row(&P.AutoGotoLoadPos, "AutoGotoLoadPos",
-        "Automatically go to load position after successful measurement", true, false, true, "",
-        0);
+        "Automatically go to load position after successful measurement", true, false, true, "", 0);
     CopySpecialRows(16, 4, 11, 0, 0);
 }
 
@@ -171,7 +169,8 @@ void StripAndPulloutRows() {
         2 * P.MaxStepRate * P.MicronsPerStep, "µm/s", 0);
     Row(&P.StartAnalysisPct, "StartAnalysis%", "Start of force analysis", strip ? 20 : 0, 0, 50,
         "%", 0);
-    if (strip) CopySpecialRows(10, 2, 0, 0, 0);
+    if (strip)
+        CopySpecialRows(10, 2, 0, 0, 0);
     Row(&P.GridColWidths, "GridColWidths", "Column widths",
         "500,500,800,800,800,1000,1000,700,800,800,1000,2500", 0, 0, "", NotWritten);
     Row(&P.ThresholdForce, "ThresholdForce", "Threshold strip/pullout force", 0, 0, 100, "N", 0);
@@ -189,14 +188,19 @@ void ProofTesterRows() {
 
 void RunParameterTable() {
     EveryTypeRows();
-    if (Prog.IsBendTest || Prog.KortelType) FiberAndExperimentRows();
+    if (Prog.IsBendTest || Prog.KortelType)
+        FiberAndExperimentRows();
     if (Prog.IsBendTest)
         BendRows();
     else
         Row(&P.TestingCount, "TestingCount", "Testing count", 1, 1, 1, "",
             KeepOnReset | NotWritten | AlwaysDefault);
-    if (Prog.LoadCellType) LoadCellRows();
-    if (Prog.KortelType) TensionRows();
-    if (Prog.MavekType || Prog.DraxoType) StripAndPulloutRows();
-    if (Prog.QuilloType) ProofTesterRows();
+    if (Prog.LoadCellType)
+        LoadCellRows();
+    if (Prog.KortelType)
+        TensionRows();
+    if (Prog.MavekType || Prog.DraxoType)
+        StripAndPulloutRows();
+    if (Prog.QuilloType)
+        ProofTesterRows();
 }

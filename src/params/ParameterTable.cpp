@@ -11,16 +11,20 @@
 ParameterStateRecord ParameterState;
 
 double PValue::Number() const {
-    if (kind_ != Kind::Text) return number_;
+    if (kind_ != Kind::Text)
+        return number_;
     double value = 0;
     return IsNumeric(text_, &value) ? value : 0;
 }
 
 QString PValue::Text() const {
     switch (kind_) {
-        case Kind::Text: return text_;
-        case Kind::Bool: return BoolText(number_ != 0);
-        case Kind::Number: return NumberText(number_);
+        case Kind::Text:
+            return text_;
+        case Kind::Bool:
+            return BoolText(number_ != 0);
+        case Kind::Number:
+            return NumberText(number_);
     }
     return QString();
 }
@@ -76,12 +80,14 @@ bool AssignText(const ParamRef& ref, const QString& text) {
                 return TextToBool(text, *v);
             } else {
                 double number = 0;
-                if (!IsNumeric(text, &number)) return false;
+                if (!IsNumeric(text, &number))
+                    return false;
                 if constexpr (std::is_integral_v<T>) {
                     int32_t wide = 0;
                     return ToInteger(number, wide) && ToInteger(double(wide), *v);
                 } else if constexpr (std::is_same_v<T, float>) {
-                    if (std::fabs(number) > double(std::numeric_limits<float>::max())) return false;
+                    if (std::fabs(number) > double(std::numeric_limits<float>::max()))
+                        return false;
                     *v = float(number);
                     return true;
                 } else {
@@ -115,7 +121,8 @@ bool EqualsDefault(const ParamRef& ref, const PValue& defaultValue) {
 // <0, 0, >0 as the variable is below, at or above the bound. Texts compare
 // by character code, numbers as numbers.
 int CompareToBound(const ParamRef& ref, const PValue& bound) {
-    if (IsTextRef(ref)) return QString::compare(*std::get<QString*>(ref), bound.Text());
+    if (IsTextRef(ref))
+        return QString::compare(*std::get<QString*>(ref), bound.Text());
     const double a = RefNumber(ref), b = bound.Number();
     return a < b ? -1 : a > b ? 1 : 0;
 }
@@ -126,8 +133,10 @@ bool OutsideBounds(const ParamRef& ref, const PValue& minimum, const PValue& max
 
 // A value as the reset list shows it.
 QString ShownText(const QString& text) {
-    if (text.isEmpty()) return QStringLiteral("\"\"");
-    if (text.size() > 20) return text.left(20) + "...";
+    if (text.isEmpty())
+        return QStringLiteral("\"\"");
+    if (text.size() > 20)
+        return text.left(20) + "...";
     return text;
 }
 
@@ -158,7 +167,8 @@ void Validate(const ParamRef& value, const QString& description, const PValue& m
     } else if (IsNumericRef(value)) {
         const double lo = minimum.Number(), hi = maximum.Number();
         rejected = lo < hi && (candidate < lo || candidate > hi);
-        if (!rejected) rejected = !AssignText(value, NumberText(candidate));
+        if (!rejected)
+            rejected = !AssignText(value, NumberText(candidate));
     } else {
         QString oldText = ValueText(value);
         rejected = !AssignText(value, s.candidate);
@@ -172,7 +182,8 @@ void Validate(const ParamRef& value, const QString& description, const PValue& m
         s.message = description + " is outside the range " + minimum.Text() + " to " +
                     maximum.Text() + " " + units;
     s.errorFlag = rejected;
-    if (rejected) s.candidate = ValueText(value);
+    if (rejected)
+        s.candidate = ValueText(value);
 }
 
 void SetFromLine(const ParamRef& value, const PValue& minimum, const PValue& maximum,
@@ -187,12 +198,15 @@ void SetFromLine(const ParamRef& value, const PValue& minimum, const PValue& max
                 // Integers go through a 32-bit conversion before narrowing.
                 int32_t wide = 0;
                 double number = 0;
-                if (IsNumeric(text, &number) && ToInteger(number, wide)) AssignText(value, QString::number(wide));
+                if (IsNumeric(text, &number) && ToInteger(number, wide))
+                    AssignText(value, QString::number(wide));
             } else {
                 AssignText(value, text);
             }
-            if (fromFile) s.lineValue = ValueText(value);
-            if (IsBoolRef(value)) return;
+            if (fromFile)
+                s.lineValue = ValueText(value);
+            if (IsBoolRef(value))
+                return;
             if (OutsideBounds(value, minimum, maximum)) {
                 s.lineStatus = 3;
                 *v = old;
@@ -210,10 +224,13 @@ void WriteLine(const ParamRef& value, const QString& key) {
     QString text = ValueText(value);
     if (IsTextRef(value)) {
         text = text.trimmed();
-        if (text.isEmpty()) text = QStringLiteral(" ");
-        if (text.contains(' ') && !text.startsWith('"')) text = '"' + text + '"';
+        if (text.isEmpty())
+            text = QStringLiteral(" ");
+        if (text.contains(' ') && !text.startsWith('"'))
+            text = '"' + text + '"';
     }
-    if (s.output) *s.output += (key + " " + text).trimmed() + "\r\n";
+    if (s.output)
+        *s.output += (key + " " + text).trimmed() + "\r\n";
     ++s.counter;
 }
 
@@ -223,11 +240,16 @@ QString ValueText(const ParamRef& value) {
     return std::visit(
         [](auto* v) -> QString {
             using T = std::remove_pointer_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, QString>) return *v;
-            else if constexpr (std::is_same_v<T, bool>) return BoolText(*v);
-            else if constexpr (std::is_same_v<T, float>) return FloatText(*v);
-            else if constexpr (std::is_same_v<T, double>) return NumberText(*v);
-            else return QString::number(*v);
+            if constexpr (std::is_same_v<T, QString>)
+                return *v;
+            else if constexpr (std::is_same_v<T, bool>)
+                return BoolText(*v);
+            else if constexpr (std::is_same_v<T, float>)
+                return FloatText(*v);
+            else if constexpr (std::is_same_v<T, double>)
+                return NumberText(*v);
+            else
+                return QString::number(*v);
         },
         value);
 }
@@ -258,9 +280,11 @@ void DoParameter(ParamRef value, const QString& key, const QString& description,
         case ParameterAction::LoadAll: {
             AssignDefault(value, defaultValue);
             // A row that is never stored has nothing of its own to read back.
-            if (flags & (AlwaysDefault | NeverStored)) break;
+            if (flags & (AlwaysDefault | NeverStored))
+                break;
             QString text = GetSettingValue(inProgramSection, key, ValueText(value));
-            if (flags & Encrypted) text = DecryptText(text, CipherKeyText());
+            if (flags & Encrypted)
+                text = DecryptText(text, CipherKeyText());
             AssignText(value, text);  // a text that does not convert keeps the default
             break;
         }
@@ -273,20 +297,24 @@ void DoParameter(ParamRef value, const QString& key, const QString& description,
         case ParameterAction::WriteAll:
         case ParameterAction::WriteChanged:
             // Configuration files are plain text: an enciphered value stays out.
-            if (flags & (NotWritten | NeverStored | Encrypted)) break;
+            if (flags & (NotWritten | NeverStored | Encrypted))
+                break;
             if (s.action == ParameterAction::WriteChanged && EqualsDefault(value, defaultValue))
                 break;
             WriteLine(value, key);
             break;
         case ParameterAction::SaveAll: {
-            if (flags & (AlwaysDefault | NeverStored)) break;
+            if (flags & (AlwaysDefault | NeverStored))
+                break;
             QString text = ValueText(value);
-            if (flags & Encrypted) text = EncryptText(text, CipherKeyText());
+            if (flags & Encrypted)
+                text = EncryptText(text, CipherKeyText());
             SaveSettingValue(inProgramSection, key, text);
             break;
         }
         case ParameterAction::ValidateOne:
-            if (KeyMatches(key, s.targetName)) Validate(value, description, minimum, maximum, units);
+            if (KeyMatches(key, s.targetName))
+                Validate(value, description, minimum, maximum, units);
             break;
         default:
             MsgBox("Unknown action in DoParameter in module ProfileStuff", Mb::Critical);
@@ -312,10 +340,11 @@ void ResetParameters() {
         MsgBox("No parameters need to be reset to their default values");
         return;
     }
-    const int answer = MsgBox("The following parameters will be reset:\r\r" + s.resetList +
-                                  "\rDo you want to continue?",
-                              Mb::YesNo, "RESET PARAMETERS");
-    if (answer != Mb::Yes) return;
+    const int answer = MsgBox(
+        "The following parameters will be reset:\r\r" + s.resetList + "\rDo you want to continue?",
+        Mb::YesNo, "RESET PARAMETERS");
+    if (answer != Mb::Yes)
+        return;
     s.action = ParameterAction::ResetAll;
     RunParameterTable();
 }

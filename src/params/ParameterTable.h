@@ -58,11 +58,11 @@ using ParamRef = std::variant<QString*, bool*, int16_t*, int32_t*, float*, doubl
 // The one record every run of the table works on.
 struct ParameterStateRecord {
     ParameterAction action = ParameterAction::LoadAll;
-    QString targetName;   // upper-cased key for ResetOne and ValidateOne
+    QString targetName;  // upper-cased key for ResetOne and ValidateOne
     QString message;
-    QString candidate;    // offered for validation; the current value after a refusal
+    QString candidate;  // offered for validation; the current value after a refusal
     bool errorFlag = false;
-    QString lineName;     // a configuration or script line's name and value
+    QString lineName;  // a configuration or script line's name and value
     QString lineValue;
     int16_t lineStatus = 0;  // 0 no row matched, 1 set, 3 out of range
     int16_t counter = 0;

@@ -33,6 +33,7 @@ bool TextToBool(const QString& text, bool& out) {
     }
     bool ok = false;
     const double number = t.toDouble(&ok);
-    if (ok) out = number != 0;
+    if (ok)
+        out = number != 0;
     return ok;
 }

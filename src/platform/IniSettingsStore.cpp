@@ -2,8 +2,8 @@
 
 IniSettingsStore::IniSettingsStore()
     : settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                            QStringLiteral("Korvane"),
-                                            QStringLiteral("Korvane"))) {}
+                                            QStringLiteral("Korvane"), QStringLiteral("Korvane"))) {
+}
 
 IniSettingsStore::IniSettingsStore(const QString& fileName)
     : settings_(std::make_unique<QSettings>(fileName, QSettings::IniFormat)) {}

@@ -5,7 +5,8 @@
 
 bool InstanceLock::TryClaim(const QString& programType) {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) folder = QDir::tempPath();
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
     QString name = programType;
     name.replace(' ', '-');
     path_ = folder + "/Korvane-" + name + ".lock";

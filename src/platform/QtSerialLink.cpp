@@ -30,9 +30,12 @@ DeviceOrder OrderOf(const QString& path) {
 bool ComesBefore(const QString& a, const QString& b) {
     const DeviceOrder x = OrderOf(a);
     const DeviceOrder y = OrderOf(b);
-    if (x.family != y.family) return x.family < y.family;
-    if (x.familyName != y.familyName) return x.familyName < y.familyName;
-    if (x.number != y.number) return x.number < y.number;
+    if (x.family != y.family)
+        return x.family < y.family;
+    if (x.familyName != y.familyName)
+        return x.familyName < y.familyName;
+    if (x.number != y.number)
+        return x.number < y.number;
     return a < b;
 }
 
@@ -41,7 +44,8 @@ bool ComesBefore(const QString& a, const QString& b) {
 QtSerialLink::QtSerialLink(const QString& devicePath) : path_(devicePath) {}
 
 SerialLink::OpenResult QtSerialLink::Open() {
-    if (port_.isOpen()) return OpenResult::Busy;
+    if (port_.isOpen())
+        return OpenResult::Busy;
     port_.setPortName(path_);
     port_.setBaudRate(QSerialPort::Baud19200);
     port_.setDataBits(QSerialPort::Data8);
@@ -49,7 +53,8 @@ SerialLink::OpenResult QtSerialLink::Open() {
     port_.setStopBits(QSerialPort::TwoStop);
     port_.setFlowControl(QSerialPort::HardwareControl);
     port_.setReadBufferSize(kInputBufferBytes);
-    if (port_.open(QIODevice::ReadWrite)) return OpenResult::Ok;
+    if (port_.open(QIODevice::ReadWrite))
+        return OpenResult::Ok;
     switch (port_.error()) {
         case QSerialPort::PermissionError:  // locked by another program
         case QSerialPort::OpenError:        // already open here
@@ -60,7 +65,8 @@ SerialLink::OpenResult QtSerialLink::Open() {
 }
 
 void QtSerialLink::Close() {
-    if (port_.isOpen()) port_.close();
+    if (port_.isOpen())
+        port_.close();
 }
 
 bool QtSerialLink::IsOpen() {
@@ -75,7 +81,8 @@ void QtSerialLink::CloseOnLostDevice() {
 }
 
 bool QtSerialLink::Write(const QByteArray& bytes) {
-    if (!port_.isOpen()) return false;
+    if (!port_.isOpen())
+        return false;
     const bool queued = port_.write(bytes) == bytes.size();
     // Without a running event loop nothing else pushes the bytes out.
     port_.flush();
@@ -84,32 +91,38 @@ bool QtSerialLink::Write(const QByteArray& bytes) {
 }
 
 int QtSerialLink::BytesWaiting() {
-    if (!port_.isOpen()) return 0;
+    if (!port_.isOpen())
+        return 0;
     // Polls the device once, without blocking, so that arrivals are seen
     // even where no event loop runs.
-    if (port_.bytesAvailable() == 0) port_.waitForReadyRead(0);
+    if (port_.bytesAvailable() == 0)
+        port_.waitForReadyRead(0);
     CloseOnLostDevice();
     return port_.isOpen() ? int(port_.bytesAvailable()) : 0;
 }
 
 QByteArray QtSerialLink::ReadAll() {
-    if (BytesWaiting() == 0) return {};
+    if (BytesWaiting() == 0)
+        return {};
     return port_.readAll();
 }
 
 int QtSerialLink::OutputQueued() {
-    if (!port_.isOpen()) return 0;
+    if (!port_.isOpen())
+        return 0;
     port_.flush();
     CloseOnLostDevice();
     return port_.isOpen() ? int(port_.bytesToWrite()) : 0;
 }
 
 void QtSerialLink::DiscardOutput() {
-    if (port_.isOpen()) port_.clear(QSerialPort::Output);
+    if (port_.isOpen())
+        port_.clear(QSerialPort::Output);
 }
 
 void QtSerialLink::DiscardInput() {
-    if (!port_.isOpen()) return;
+    if (!port_.isOpen())
+        return;
     port_.clear(QSerialPort::Input);
     port_.readAll();
 }
@@ -119,7 +132,8 @@ QtSerialLinkFactory::QtSerialLinkFactory(std::map<int, QString> comDevices)
 
 std::unique_ptr<SerialLink> QtSerialLinkFactory::MakeForCom(int comNumber) {
     const auto it = comDevices_.find(comNumber);
-    if (it == comDevices_.end()) return nullptr;
+    if (it == comDevices_.end())
+        return nullptr;
     return std::make_unique<QtSerialLink>(it->second);
 }
 
@@ -144,9 +158,11 @@ QStringList QtSerialLinkFactory::SortedSystemDevices() {
 std::map<int, QString> QtSerialLinkFactory::SystemComMap(const QStringList& configuredDevices) {
     QStringList order;
     for (const QString& path : configuredDevices)
-        if (!path.isEmpty() && !order.contains(path)) order << path;
+        if (!path.isEmpty() && !order.contains(path))
+            order << path;
     for (const QString& path : SortedSystemDevices())
-        if (!order.contains(path)) order << path;
+        if (!order.contains(path))
+            order << path;
     std::map<int, QString> map;
     for (int i = 0; i < order.size() && i < kHighestCom; ++i) map[i + 1] = order[i];
     return map;

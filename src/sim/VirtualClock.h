@@ -21,8 +21,10 @@ public:
     // Jumps ahead, but never past a moment something is due to happen.
     void IdleUntil(int64_t deadline) override {
         while (!wakeups_.empty() && *wakeups_.begin() <= ticks_) wakeups_.erase(wakeups_.begin());
-        if (!wakeups_.empty() && *wakeups_.begin() < deadline) deadline = *wakeups_.begin();
-        if (deadline > ticks_) ticks_ = deadline;
+        if (!wakeups_.empty() && *wakeups_.begin() < deadline)
+            deadline = *wakeups_.begin();
+        if (deadline > ticks_)
+            ticks_ = deadline;
     }
     // A moment an idle jump must stop at (a queued test action, a simulated event).
     void AddWakeup(int64_t ticks) { wakeups_.insert(ticks); }

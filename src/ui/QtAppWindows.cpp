@@ -18,7 +18,8 @@ namespace {
 // The hardware window's default: the first printer port of its list.
 void ChooseFirstPrinterPort() {
     for (int n = 1; n <= 10; ++n) {
-        if (ParPort.LPTBase[n] == 0) continue;
+        if (ParPort.LPTBase[n] == 0)
+            continue;
         Param.LPTnum = int16_t(n);
         ParallelPort::SetPortAddresses();
         SaveSettingValue(true, "LPTnum", QString::number(n));
@@ -51,7 +52,8 @@ void QtAppWindows::ShowMainWindow() {
 }
 
 void QtAppWindows::ShowPosition() {
-    if (main_) main_->ShowPosition();
+    if (main_)
+        main_->ShowPosition();
 }
 
 void QtAppWindows::FillMainWindowFields() {

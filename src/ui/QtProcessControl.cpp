@@ -1,9 +1,9 @@
 #include "ui/QtProcessControl.h"
 
+#include <unistd.h>
 #include <QApplication>
 #include <QWidget>
 #include <cstdio>
-#include <unistd.h>
 
 #include "core/Services.h"
 
@@ -15,13 +15,16 @@ void QtProcessControl::UnloadAllWindows() {
             main = window;
             continue;
         }
-        if (window->isVisible()) window->close();
+        if (window->isVisible())
+            window->close();
     }
-    if (main) main->close();
+    if (main)
+        main->close();
 }
 
 void QtProcessControl::Exit(int code) {
-    if (Svc().settings) Svc().settings->Flush();
+    if (Svc().settings)
+        Svc().settings->Flush();
     std::fflush(stdout);
     std::fflush(stderr);
     // Files are closed after every operation and the settings are written, so

@@ -38,7 +38,8 @@ frmHardware::frmHardware(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Hardware setup");
     // Modal to the main window only: the simulated apparatus's panel must stay
     // usable while the lines are watched here.
-    if (parent) setWindowModality(Qt::WindowModal);
+    if (parent)
+        setWindowModality(Qt::WindowModal);
     lptAtOpening_ = Param.LPTnum;
 
     lblFrequency = new QLabel(this);
@@ -89,12 +90,14 @@ frmHardware::~frmHardware() = default;
 void frmHardware::FillPortList() {
     for (int n = 1; n <= 10; ++n) {
         const uint32_t base = ParPort.LPTBase[n];
-        if (base == 0) continue;
+        if (base == 0)
+            continue;
         auto* item = new QListWidgetItem("LPT" + QString::number(n) + " base address &h" +
                                          QString::number(base, 16).toUpper());
         item->setData(Qt::UserRole, n);
         listLPTlist->addItem(item);
-        if (n == Param.LPTnum) listLPTlist->setCurrentItem(item);
+        if (n == Param.LPTnum)
+            listLPTlist->setCurrentItem(item);
     }
 }
 
@@ -111,8 +114,8 @@ QWidget* frmHardware::BuildInputs() {
     // The printer port has no stop-button line; the System Controller's does.
     lblStopButton->setText(Prog.Rabbit ? "..." : "not wired");
     const std::pair<const char*, QLabel*> rows[] = {
-        {"Open limit", lblOpen}, {"Close limit", lblClose},   {"Halt", lblHalt},
-        {"Break", lblBreak},     {"Contact", lblContact},     {"Disable", lblDisable},
+        {"Open limit", lblOpen},       {"Close limit", lblClose}, {"Halt", lblHalt},
+        {"Break", lblBreak},           {"Contact", lblContact},   {"Disable", lblDisable},
         {"Stop button", lblStopButton}};
     int row = 0;
     for (const auto& [caption, label] : rows) {
@@ -126,8 +129,12 @@ QWidget* frmHardware::BuildOutputs() {
     auto* box = new QGroupBox("Outputs", this);
     auto* layout = new QVBoxLayout(box);
     auto* group = new QButtonGroup(box);
-    const char* captions[6] = {"None", "Step motor (opening)", "Step motor (closing)",
-                               "Toggle direction", "Toggle high current", "Toggle bit 4"};
+    const char* captions[6] = {"None",
+                               "Step motor (opening)",
+                               "Step motor (closing)",
+                               "Toggle direction",
+                               "Toggle high current",
+                               "Toggle bit 4"};
     for (int option = 0; option < 6; ++option) {
         optOutputs[option] = new QRadioButton(captions[option], box);
         optOutputs[option]->setObjectName("optOutputs" + QString::number(option));
@@ -179,11 +186,13 @@ void frmHardware::tmrIO_Timer() {
     const TesterTick tick = tester_.Tick();
     if (tick.toggled) {
         ShowOutputs();
-        if (!tick.sound.isEmpty()) Play(tick.sound);
+        if (!tick.sound.isEmpty())
+            Play(tick.sound);
     }
     if (tick.inputsRead) {
         ShowInputs();
-        if (tick.inputsChanged) Play("CHANGE.WAV");
+        if (tick.inputsChanged)
+            Play("CHANGE.WAV");
     }
 }
 
@@ -224,8 +233,10 @@ void frmHardware::cmdCancel_Click() {
     Finish();
     QDialog::reject();
     Param.LPTnum = lptAtOpening_;
-    if (Param.LPTnum != 0) ParallelPort::SetPortAddresses();
-    if (Param.LPTnum == 0 && Prog.Connected && !Prog.Rabbit) EndProgram(QString(), "PROGRAM ENDING");
+    if (Param.LPTnum != 0)
+        ParallelPort::SetPortAddresses();
+    if (Param.LPTnum == 0 && Prog.Connected && !Prog.Rabbit)
+        EndProgram(QString(), "PROGRAM ENDING");
 }
 
 void frmHardware::reject() {
@@ -234,7 +245,8 @@ void frmHardware::reject() {
 
 // Stops toggling and leaves the outputs idle, whichever way the window closes.
 void frmHardware::Finish() {
-    if (finished_) return;
+    if (finished_)
+        return;
     finished_ = true;
     tmrIO->stop();
     tester_.Stop();

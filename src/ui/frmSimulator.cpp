@@ -9,8 +9,7 @@
 
 #include "sim/BendRig.h"
 
-frmSimulator::frmSimulator(BendRig& rig, QWidget* parent)
-    : QWidget(parent, Qt::Tool), rig_(rig) {
+frmSimulator::frmSimulator(BendRig& rig, QWidget* parent) : QWidget(parent, Qt::Tool), rig_(rig) {
     setObjectName("frmSimulator");
     setWindowTitle("Simulated apparatus");
 

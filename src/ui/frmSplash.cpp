@@ -7,7 +7,8 @@
 
 #include "core/ProgramGlobals.h"
 
-frmSplash::frmSplash(QWidget* parent) : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
+frmSplash::frmSplash(QWidget* parent)
+    : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName("frmSplash");
     setStyleSheet("frmSplash { border: 2px solid #1f4e79; background: white; }");
     imgLogo = new QLabel(this);

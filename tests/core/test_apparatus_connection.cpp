@@ -103,7 +103,8 @@ TEST_F(ConnectionTest, DriverNotActiveYesExplainsAccessAndTriesAgain) {
     // Each round tries both device names; access comes with the third round.
     int opens = 0;
     port.onOpen = [&] {
-        if (++opens == 5) port.activeDevices = {"HW32Device1"};
+        if (++opens == 5)
+            port.activeDevices = {"HW32Device1"};
     };
     ConnectToApparatus(windows);
     EXPECT_TRUE(Prog.HW32Open);

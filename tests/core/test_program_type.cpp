@@ -17,14 +17,14 @@ TEST_F(ProgramTypeTest, EachTypeHasItsNameTitleIconAndSwitches) {
         bool rabbit, loadCell, kortel, mavek, draxo, quillo;
     } cases[] = {
         {ProgramKind::BivaneDirect, "BIVANE Direct",
-         "BIVANE Direct - Control Program for Two-Point Bend Apparatus", "BIVANE.ICO", false,
-         false, false, false, false, false},
+         "BIVANE Direct - Control Program for Two-Point Bend Apparatus", "BIVANE.ICO", false, false,
+         false, false, false, false},
         {ProgramKind::BivanePro, "BIVANE Pro",
          "BIVANE Pro - Control Program for Two-Point Bend Apparatus", "BIVANE.ICO", true, false,
          false, false, false, false},
         {ProgramKind::BivaneVantor, "BIVANE Vantor",
-         "BIVANE Vantor - Control Program for Two-Point Bend Apparatus", "BIVANE.ICO", true,
-         false, false, false, false, false},
+         "BIVANE Vantor - Control Program for Two-Point Bend Apparatus", "BIVANE.ICO", true, false,
+         false, false, false, false},
         {ProgramKind::Kortel, "KORTEL", "KORTEL - Control Program for the Tension Tester",
          "KORTEL.ICO", true, true, true, false, false, false},
         {ProgramKind::Mavek, "MAVEK", "MAVEK - Control Program for Strip Force Measurement",

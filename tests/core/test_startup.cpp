@@ -24,7 +24,8 @@ public:
     void OpenDataFileCommand() override { calls << "OpenDataFileCommand"; }
     bool ShowZeroWindow() override {
         calls << "ShowZeroWindow";
-        if (zeroWindowSetsZero) Prog.ZeroValid = true;
+        if (zeroWindowSetsZero)
+            Prog.ZeroValid = true;
         return true;
     }
     void ShowHardwareWindow() override { calls << "ShowHardwareWindow"; }
@@ -37,7 +38,8 @@ protected:
     void SetUp() override {
         ProgramFixture::SetUp();
         ASSERT_TRUE(runtime.isValid());
-        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(runtime.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
         // One printer port, already chosen in an earlier run.
         Svc().portIo = &port;
@@ -46,7 +48,8 @@ protected:
         settings.values["BIVANE Direct/LPTnum"] = "1";
         // The main window's unload handler is the shut-down.
         services.process.onUnload = [] {
-            if (ShutDown()) Svc().process->Exit(0);
+            if (ShutDown())
+                Svc().process->Exit(0);
         };
     }
     QTemporaryDir runtime;
@@ -67,8 +70,8 @@ TEST_F(StartupTest, RunsItsStagesInOrderAndAsksForADataFile) {
     EXPECT_EQ(dialogs.Last().style, Mb::Exclamation);
     EXPECT_EQ(windows.calls,
               QStringList({"ShowSplash", "LoadMainWindow", "ShowPosition", "ShowZeroWindow",
-                           "ShowMainWindow", "ShowPosition", "FillMainWindowFields",
-                           "UnloadSplash", "OpenDataFileCommand"}));
+                           "ShowMainWindow", "ShowPosition", "FillMainWindowFields", "UnloadSplash",
+                           "OpenDataFileCommand"}));
     EXPECT_TRUE(Prog.ZeroValid);
     EXPECT_EQ(Prog.ProgramTitle, "BIVANE Direct - Control Program for Two-Point Bend Apparatus");
 }

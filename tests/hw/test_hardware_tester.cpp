@@ -82,8 +82,7 @@ TEST_F(HardwareTesterTest, TogglesSoundHighAndLowAndShowTheOutputs) {
     EXPECT_EQ(Ticks(tester, 1)[0].sound, "LOW.WAV");
     tester.SelectOption(0);
     EXPECT_EQ(Ticks(tester, 1)[0].sound, "");
-    EXPECT_EQ(tester.OutputLabels(),
-              (std::array<QString, 4>{"Step Low", "Low", "Low", "Low"}));
+    EXPECT_EQ(tester.OutputLabels(), (std::array<QString, 4>{"Step Low", "Low", "Low", "Low"}));
 }
 
 TEST_F(HardwareTesterTest, InputsShowTheRigsLinesAndAChangeIsHeard) {

@@ -13,11 +13,11 @@ TEST(RabbitCodec, HexFieldsReadSignedByWidth) {
         const char* field;
         int32_t value;
     } cases[] = {
-        {"8000", -32768}, {"FFFF", -1},      {"ffff", -1},         {"7FFF", 32767},
-        {"FF", 255},      {"0B", 11},        {"F", 15},            {"FFFFFFFF", -1},
-        {"80000000", INT32_MIN},             {"FFFFF", 0xFFFFF},   {"000186A0", 100000},
-        {"FFFE7960", -100000},               {"0G", 0},            {"1G2", 1},
-        {"", 0},
+        {"8000", -32768},   {"FFFF", -1},         {"ffff", -1},
+        {"7FFF", 32767},    {"FF", 255},          {"0B", 11},
+        {"F", 15},          {"FFFFFFFF", -1},     {"80000000", INT32_MIN},
+        {"FFFFF", 0xFFFFF}, {"000186A0", 100000}, {"FFFE7960", -100000},
+        {"0G", 0},          {"1G2", 1},           {"", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(HexField(c.field), c.value) << c.field;
 }
@@ -43,8 +43,15 @@ TEST(RabbitCodec, CommandTexts) {
     EXPECT_EQ(SpeedFactorCommand(2), "v3F000000");
     EXPECT_EQ(SpeedFactorCommand(3), "v3EAAAAAB");
     EXPECT_EQ(ProfileMoveCommand(100, 1, {1, 2, 0, 0, 0, 0}, 4, 1),
-              "m00000064" "3F800000" "3F800000" "40000000" "00000000" "00000000" "00000000"
-              "00000000" "0401");
+              "m00000064"
+              "3F800000"
+              "3F800000"
+              "40000000"
+              "00000000"
+              "00000000"
+              "00000000"
+              "00000000"
+              "0401");
 }
 
 TEST(RabbitCodec, SwitchDigitsFollowTheirOptions) {
@@ -79,7 +86,12 @@ TEST(RabbitCodec, ReplyLayouts) {
     EXPECT_EQ(s.breaks, 3);
     EXPECT_EQ(EncodeStatus(s), "0BFFFFFED203");
 
-    const LoadStatus l = DecodeLoadStatus("03" "00001000" "000258" "000FA0" "00000D5E");
+    const LoadStatus l = DecodeLoadStatus(
+        "03"
+        "00001000"
+        "000258"
+        "000FA0"
+        "00000D5E");
     EXPECT_EQ(l.state, 3);
     EXPECT_EQ(l.position, 0x1000);
     EXPECT_EQ(l.loadSum, 600);
@@ -115,7 +127,10 @@ TEST(RabbitCodec, BreaksAndBinaryRecords) {
     EXPECT_EQ(breaks[1].position, -1);
 
     // Binary fields are unsigned and big-endian.
-    const QByteArray bytes("\x01\x02\x03\xFF\xFE" "\x00\x00\x10\x00\x64", 10);
+    const QByteArray bytes(
+        "\x01\x02\x03\xFF\xFE"
+        "\x00\x00\x10\x00\x64",
+        10);
     const auto records = DecodeForceRecords(bytes, 2);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].loadSum, 0x010203u);

@@ -60,9 +60,10 @@ TEST_F(RabbitSearchTest, ScanFindsTheSimulatorAndSaysSo) {
     EXPECT_TRUE(RabbitStuff::FindSystemController());
     const DialogRecord& choice = dialogs.shown[0];
     EXPECT_EQ(choice.buttons, QStringList({"&Scan", "&Continue", "&Exit program"}));
-    EXPECT_TRUE(choice.text.startsWith("No COM port assigned to System Controller\r\r"
-                                       "COM ports found: COM1 (busy) COM3\r\r"
-                                       "Select what you want to do:\r"))
+    EXPECT_TRUE(
+        choice.text.startsWith("No COM port assigned to System Controller\r\r"
+                               "COM ports found: COM1 (busy) COM3\r\r"
+                               "Select what you want to do:\r"))
         << choice.text.toStdString();
     EXPECT_EQ(dialogs.Last().text, "System Controller found on COM3\rFirmware version 1.1");
     EXPECT_EQ(Param.COMnum, 3);
@@ -72,10 +73,11 @@ TEST_F(RabbitSearchTest, ScanFindsTheSimulatorAndSaysSo) {
     EXPECT_TRUE(dialogs.statusLog.first().startsWith(
         "ShowStatus[Scanning COM ports for System Controller|OK]: "));
     const QString finalLines = dialogs.statusLog[dialogs.statusLog.size() - 2];
-    EXPECT_TRUE(finalLines.contains("            COM1:  port busy\r\n"
-                                    "            COM2:  port not found\r\n"
-                                    "            COM3:  System Controller found\r\n"
-                                    "            COM4:  \r\n"))
+    EXPECT_TRUE(
+        finalLines.contains("            COM1:  port busy\r\n"
+                            "            COM2:  port not found\r\n"
+                            "            COM3:  System Controller found\r\n"
+                            "            COM4:  \r\n"))
         << finalLines.toStdString();
     EXPECT_EQ(dialogs.statusLog.last(), "StatusDone");
 }

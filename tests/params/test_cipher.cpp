@@ -17,7 +17,8 @@ TEST(EncryptText, SixCharactersMakeOneGroupOfSixteenHexDigits) {
     EXPECT_EQ(EncryptText("secret", key).size(), 16);
     EXPECT_EQ(EncryptText("secret7", key).size(), 32);
     const QString cipher = EncryptText("pass word", key);
-    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{32}$").match(cipher).hasMatch()) << cipher.toStdString();
+    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{32}$").match(cipher).hasMatch())
+        << cipher.toStdString();
     EXPECT_NE(cipher.left(16), EncryptText("pass w", "another key").left(16));
 }
 
@@ -32,8 +33,8 @@ TEST(EncryptText, DecryptInvertsAndDropsTrailingBlanks) {
 TEST(DecryptText, MalformedCipherTextGivesEmptyText) {
     const QString key = "BIVANE DirectKorvane";
     const QString good = EncryptText("secret", key);
-    for (const QString& bad : {good.left(15), good + "12", QString("ZZZZZZZZZZZZZZZZ"),
-                               QString("-123456789ABCDEF"), QString("not hex at all!!"),
-                               EncryptText("secret", "other key")})
+    for (const QString& bad :
+         {good.left(15), good + "12", QString("ZZZZZZZZZZZZZZZZ"), QString("-123456789ABCDEF"),
+          QString("not hex at all!!"), EncryptText("secret", "other key")})
         EXPECT_EQ(DecryptText(bad, key), "") << bad.toStdString();
 }

@@ -57,8 +57,8 @@ TEST_F(ParameterTableTest, LoadReadsStoredTextsAndKeepsDefaultsForBadOnes) {
     settings.values["BIVANE Direct/Noisy"] = "False";
     settings.values["BIVANE Direct/ExptStressRate"] = "0.5";
     settings.values["BIVANE Direct/SpecimenCount"] = "not a number";
-    settings.values["BIVANE Direct/TestingCount"] = "70000";  // does not fit 16 bits
-    settings.values["BIVANE Direct/DebugMode"] = "True";      // never stored: ignored
+    settings.values["BIVANE Direct/TestingCount"] = "70000";    // does not fit 16 bits
+    settings.values["BIVANE Direct/DebugMode"] = "True";        // never stored: ignored
     settings.values["BIVANE Direct/LoaderAttached"] = "False";  // always its default
     settings.values["BIVANE Direct/DataFileName"] = "/data/run 1.dat";
     LoadParameters();
@@ -179,7 +179,8 @@ TEST_F(ParameterTableTest, ResetSingleParameter) {
               "500,500,300,600,600,800,800,800,800,900,800,800,800,800,2000,2000");
 
     for (const char* key : {"NoSuchKey", "GridColWidths" /* now at default */, "MaxStepRate"}) {
-        if (QString(key) == "MaxStepRate") Param.MaxStepRate = 999;
+        if (QString(key) == "MaxStepRate")
+            Param.MaxStepRate = 999;
         dialogs.Expect("BUG!");
         ResetSingleParameter(key);
         EXPECT_EQ(dialogs.Last().text, "Reset single parameter failed - was not recognised");
@@ -284,7 +285,7 @@ TEST_F(ParameterTableTest, WritingListsStorableRowsAsKeyAndValue) {
     const QString all = Written(ParameterAction::WriteAll);
     EXPECT_TRUE(all.contains("BreakSound \"my sound\"\r\n"));
     EXPECT_TRUE(all.contains("\r\nAutoEmail \" \"\r\n"));  // an empty text reads back empty
-    EXPECT_FALSE(all.contains("EmailPassword"));  // a secret never goes into a plain file
+    EXPECT_FALSE(all.contains("EmailPassword"));           // a secret never goes into a plain file
     EXPECT_FALSE(all.contains("hunter2"));
     EXPECT_TRUE(all.contains("ExptStrainRate 50\r\n"));
     EXPECT_FALSE(all.contains("DataFileName"));  // not written

@@ -22,7 +22,8 @@ void QtTestServices::Start(ProgramKind kind, PortIo* portIo) {
 
 QString QtTestServices::Finish() {
     QStringList problems = dialogs->failures;
-    if (!dialogs->AllAnswered()) problems << "an expected dialog was never shown";
+    if (!dialogs->AllAnswered())
+        problems << "an expected dialog was never shown";
     dialogs->Clear();
     return problems.join("\n");
 }

@@ -19,7 +19,8 @@ public:
 
     int32_t Open(const QString& deviceName) override {
         calls.push_back("Open " + deviceName);
-        if (onOpen) onOpen();
+        if (onOpen)
+            onOpen();
         active = activeDevices.contains(deviceName);
         return active ? 7 : 0;
     }

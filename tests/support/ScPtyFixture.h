@@ -39,9 +39,12 @@ protected:
     // says so on every open; the link polls instead, so the note is noise.
     static void QuietAboutNotifiers(QtMsgType type, const QMessageLogContext& context,
                                     const QString& text) {
-        if (text.startsWith("QSocketNotifier: Can only be used with threads")) return;
-        if (previousHandler) previousHandler(type, context, text);
-        else fprintf(stderr, "%s\n", qPrintable(text));
+        if (text.startsWith("QSocketNotifier: Can only be used with threads"))
+            return;
+        if (previousHandler)
+            previousHandler(type, context, text);
+        else
+            fprintf(stderr, "%s\n", qPrintable(text));
     }
     static inline QtMessageHandler previousHandler = nullptr;
 

@@ -41,9 +41,8 @@ QString ScriptedDialogs::Transcript() const {
 
 const ScriptedDialogs::Step* ScriptedDialogs::Take(DialogRecord record) {
     shown.push_back(record);
-    const bool matches = !script_.empty() &&
-                         (record.title == script_.front().match ||
-                          record.text.contains(script_.front().match));
+    const bool matches = !script_.empty() && (record.title == script_.front().match ||
+                                              record.text.contains(script_.front().match));
     if (!matches) {
         Fail("Unexpected " + record.kind + " \"" + record.title + "\": " + record.text +
              (script_.empty() ? QString() : "\n(expected \"" + script_.front().match + "\")"));
@@ -60,16 +59,19 @@ int ScriptedDialogs::MsgBox(const QString& text, int style, const QString& title
     const int natural = buttons == Mb::YesNo || buttons == Mb::YesNoCancel ? Mb::Yes
                         : buttons == Mb::RetryCancel                       ? Mb::Retry
                                                                            : Mb::Ok;
-    if (!step) return buttons == Mb::YesNo ? Mb::No : buttons == Mb::OkOnly ? Mb::Ok : Mb::Cancel;
+    if (!step)
+        return buttons == Mb::YesNo ? Mb::No : buttons == Mb::OkOnly ? Mb::Ok : Mb::Cancel;
     return step->answer == 0 ? natural : step->answer;
 }
 
 int ScriptedDialogs::MyMsgBox(const MyMsgBoxRequest& request) {
     QStringList captions;
     for (const QString& caption : request.buttons)
-        if (!caption.isEmpty()) captions << caption;
+        if (!caption.isEmpty())
+            captions << caption;
     const Step* step = Take({"MyMsgBox", request.title, request.message, request.icon, captions});
-    if (!step) return request.defaultButton;
+    if (!step)
+        return request.defaultButton;
     return step->answer == 0 ? 1 : step->answer;
 }
 
@@ -113,7 +115,10 @@ void ScriptedDialogs::WaitForClick() {
 void ScriptedDialogs::ShowProgress(const QString& title, const QString& text, int minimum,
                                    int maximum) {
     progressUpdates_ = 0;
-    statusLog << QStringLiteral("ShowProgress[%1]: %2 (%3..%4)").arg(title, text).arg(minimum).arg(maximum);
+    statusLog << QStringLiteral("ShowProgress[%1]: %2 (%3..%4)")
+                     .arg(title, text)
+                     .arg(minimum)
+                     .arg(maximum);
 }
 
 void ScriptedDialogs::ProgressAppend(const QString& text) {

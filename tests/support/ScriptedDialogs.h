@@ -62,8 +62,7 @@ public:
     void UpdateStatus(const QString& text) override;
     void StatusDone() override;
     void WaitForClick() override;
-    void ShowProgress(const QString& title, const QString& text, int minimum,
-                      int maximum) override;
+    void ShowProgress(const QString& title, const QString& text, int minimum, int maximum) override;
     void ProgressAppend(const QString& text) override;
     bool UpdateProgress(int value, const QString& text) override;
     void ProgressDone() override;

@@ -4,13 +4,16 @@
 
 void TestPump::At(int64_t ticks, std::function<void()> action) {
     queue_.emplace_back(ticks, std::move(action));
-    if (clock_) clock_->AddWakeup(ticks);
+    if (clock_)
+        clock_->AddWakeup(ticks);
 }
 
 void TestPump::ProcessEvents() {
     ++pumps;
-    if (onEveryPump) onEveryPump();
-    if (queue_.empty() || !clock_) return;
+    if (onEveryPump)
+        onEveryPump();
+    if (queue_.empty() || !clock_)
+        return;
     const int64_t now = clock_->Peek();
     for (auto it = queue_.begin(); it != queue_.end();) {
         if (it->first <= now) {
@@ -25,5 +28,6 @@ void TestPump::ProcessEvents() {
 
 void TestProcessControl::UnloadAllWindows() {
     ++unloads;
-    if (onUnload) onUnload();
+    if (onUnload)
+        onUnload();
 }

@@ -13,8 +13,8 @@
 #include "hw/ParallelPort.h"
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"
-#include "support/RecordingPortIo.h"
 #include "support/QtTestServices.h"
+#include "support/RecordingPortIo.h"
 #include "ui/frmHardware.h"
 
 class HardwareWindowTest : public QObject {

@@ -56,22 +56,20 @@ private Q_SLOTS:
         QVERIFY(!window.windowIcon().isNull());
         QStringList menus;
         for (QAction* action : window.menuBar()->actions()) menus << action->text();
-        QCOMPARE(menus, QStringList({"&File", "&Data sheet", "Export &data", "&Miscellaneous",
-                                     "&Help"}));
+        QCOMPARE(menus,
+                 QStringList({"&File", "&Data sheet", "Export &data", "&Miscellaneous", "&Help"}));
         const QList<QAction*> top = window.menuBar()->actions();
         QCOMPARE(Captions(top[0]->menu()),
                  QStringList({"&Open data file", "&Save data file as", "-", "E&xit program"}));
         QCOMPARE(Captions(top[1]->menu()),
-                 QStringList({"&Copy selection to clipboard", "Copy S&pecial", "-",
-                              "&Edit comment", "&Sort column", "-", "&Hide column",
-                              "&Unhide all columns", "&Fit column widths",
-                              "Fit all column &widths", "-", "&Delete row"}));
+                 QStringList({"&Copy selection to clipboard", "Copy S&pecial", "-", "&Edit comment",
+                              "&Sort column", "-", "&Hide column", "&Unhide all columns",
+                              "&Fit column widths", "Fit all column &widths", "-", "&Delete row"}));
         QCOMPARE(Captions(top[2]->menu()),
                  QStringList({"&Copy all data to clipboard", "Copy &visible columns to clipboard",
-                              "Copy &selected cells to clipboard", "-",
-                              "&Export all data to file", "E&xport visible columns to file",
-                              "Ex&port selected cells", "-", "include column &Headers", "-",
-                              "Copy Special"}));
+                              "Copy &selected cells to clipboard", "-", "&Export all data to file",
+                              "E&xport visible columns to file", "Ex&port selected cells", "-",
+                              "include column &Headers", "-", "Copy Special"}));
         QCOMPARE(Captions(top[3]->menu()),
                  QStringList({"&Hardware setup", "&Calculator", "&Options",
                               "&Noisy - click when motor steps"}));
@@ -87,7 +85,7 @@ private Q_SLOTS:
         QCOMPARE(window.Button("cmdBreak")->toolTip(), QString("Close faceplates and break fiber"));
         QCOMPARE(window.Button("cmdZero")->text(), QString("set &Zero position"));
         QCOMPARE(window.Button("cmdExit")->toolTip(), QString("End the program"));
-        QVERIFY(window.Button("cmdTest")->isHidden());  // debug mode only
+        QVERIFY(window.Button("cmdTest")->isHidden());       // debug mode only
         QVERIFY(window.Button("cmdCalibrate")->isHidden());  // load-cell types only
     }
 

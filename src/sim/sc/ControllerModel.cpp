@@ -30,14 +30,17 @@ std::vector<QByteArray> ControllerModel::Receive(QByteArrayView bytes) {
     std::vector<QByteArray> replies;
     for (const char c : bytes) {
         if (c != '\r') {
-            if (c != '\n' && c != ' ') pending_ += c;
+            if (c != '\n' && c != ' ')
+                pending_ += c;
             continue;
         }
         const QByteArray line = pending_;
         pending_.clear();
-        if (line.isEmpty()) continue;
+        if (line.isEmpty())
+            continue;
         const QByteArray reply = Run(line);
-        if (!reply.isEmpty()) replies.push_back(reply);
+        if (!reply.isEmpty())
+            replies.push_back(reply);
     }
     return replies;
 }
@@ -51,7 +54,8 @@ QByteArray ControllerModel::Run(QByteArray line) {
     const QByteArray args = line.mid(1);
     FieldReader fields(args);
     const bool statusRequest = letter == '?' || letter == 'L' || letter == 'F' || letter == 'A';
-    if (statusRequest && config_.virtualStep > 0) Advance(config_.virtualStep);
+    if (statusRequest && config_.virtualStep > 0)
+        Advance(config_.virtualStep);
     switch (letter) {
         case 'V':
             return "V\r\nKorvane System Controller firmware version " +
@@ -59,14 +63,15 @@ QByteArray ControllerModel::Run(QByteArray line) {
         case '?':
             return Reply('?', EncodeStatus({state_, counter_, BreaksRecorded()}));
         case 'L':
-            return Reply('L', EncodeLoadStatus(
-                                  {state_, counter_, LoadSum(), maxLoadSum_, ClockMs()}));
+            return Reply('L',
+                         EncodeLoadStatus({state_, counter_, LoadSum(), maxLoadSum_, ClockMs()}));
         case 'F':
             return Reply('F', FullStatus(LoadSum()));
         case 'A':
             return Reply('A', FullStatus(AveragedLoadSum()));
         case 'S':
-            if (IsSwitchText(args)) switches_ = QString::fromLatin1(args);
+            if (IsSwitchText(args))
+                switches_ = QString::fromLatin1(args);
             return {};
         case 's':
             counter_ = fields.Hex(8);
@@ -94,7 +99,8 @@ QByteArray ControllerModel::Run(QByteArray line) {
             }
             return {};
         case '!':
-            if (moving_) Finish(args == "!" ? State::Break : State::StoppedByUser);
+            if (moving_)
+                Finish(args == "!" ? State::Break : State::StoppedByUser);
             return {};
         case 'g':
             if (moving_ && move_.paused) {
@@ -112,7 +118,8 @@ QByteArray ControllerModel::Run(QByteArray line) {
             return Reply('w', {});
         case 'v': {
             const double inverse = fields.Real();
-            if (std::isfinite(inverse) && inverse > 0) move_.speedFactor = 1 / inverse;
+            if (std::isfinite(inverse) && inverse > 0)
+                move_.speedFactor = 1 / inverse;
             return {};
         }
         case 'l': {
@@ -147,12 +154,15 @@ void ControllerModel::StartMove(const Move& requested) {
     move_.startCounter = counter_;
     breaks_.clear();
     breakCount_ = 0;
-    if (rig_.localControl) return Finish(State::LocalControl);
-    if (move_.direction == 0) return Finish(State::TargetReached);
+    if (rig_.localControl)
+        return Finish(State::LocalControl);
+    if (move_.direction == 0)
+        return Finish(State::TargetReached);
 
     // The operator puts fresh specimens in before a run that expects them.
     if (rig_.Mode() == RigMode::Bend) {
-        if (move_.fibers > 0 && rig_.UnbrokenFibers() == 0) rig_.LoadFibers(move_.fibers);
+        if (move_.fibers > 0 && rig_.UnbrokenFibers() == 0)
+            rig_.LoadFibers(move_.fibers);
     } else if (TrueDirection(move_.direction) > 0 && !rig_.SpecimenReady()) {
         rig_.MountSpecimen();
     }
@@ -168,7 +178,8 @@ void ControllerModel::StartMove(const Move& requested) {
     moving_ = true;
     state_ = State::Moving;
     const int stop = StopCondition();
-    if (stop >= 0) Finish(stop);
+    if (stop >= 0)
+        Finish(stop);
 }
 
 void ControllerModel::Finish(int state) {
@@ -178,7 +189,8 @@ void ControllerModel::Finish(int state) {
 }
 
 void ControllerModel::PressPause() {
-    if (!moving_) return;
+    if (!moving_)
+        return;
     move_.paused = true;
     state_ = State::Paused;
 }
@@ -192,18 +204,24 @@ bool ControllerModel::Closing() const {
 }
 
 int ControllerModel::StopCondition() const {
-    if (rig_.localControl) return State::LocalControl;
-    if (Closing() ? rig_.ClosedLimit() : rig_.OpenLimit()) return State::HardLimit;
+    if (rig_.localControl)
+        return State::LocalControl;
+    if (Closing() ? rig_.ClosedLimit() : rig_.OpenLimit())
+        return State::HardLimit;
     if (BendTester() && Closing()) {
-        if (rig_.Contact()) return State::Contact;
-        if ((move_.stopMask & 0x10) && rig_.disableSwitch) return State::NotSafe;
+        if (rig_.Contact())
+            return State::Contact;
+        if ((move_.stopMask & 0x10) && rig_.disableSwitch)
+            return State::NotSafe;
     }
     return -1;
 }
 
 double ControllerModel::StepRate() const {
-    if (!moving_ || move_.paused) return 0;
-    if (move_.profile) return move_.initialRate;
+    if (!moving_ || move_.paused)
+        return 0;
+    if (move_.profile)
+        return move_.initialRate;
     return std::min(move_.rate * move_.speedFactor, kMaxStepRate);
 }
 
@@ -218,9 +236,11 @@ int32_t ControllerModel::ProfilePosition() const {
     // rounding. Solving for g gives the position due now.
     const double u = (c - 0.5) + t * kProfileClock;
     double gap = std::nan("");
-    if (a > 0 && u > 0) gap = b > 0 ? (a + std::sqrt(a * a + 4 * u * a * b)) / (2 * u) : a / u;
+    if (a > 0 && u > 0)
+        gap = b > 0 ? (a + std::sqrt(a * a + 4 * u * a * b)) / (2 * u) : a / u;
     double due = gap + d;
-    if (!std::isfinite(due)) due = move_.startCounter + move_.direction * move_.initialRate * t;
+    if (!std::isfinite(due))
+        due = move_.startCounter + move_.direction * move_.initialRate * t;
     const double low = std::min<double>(move_.startCounter, move_.target);
     const double high = std::max<double>(move_.startCounter, move_.target);
     return int32_t(std::llround(std::clamp(due, low, high)));
@@ -243,20 +263,25 @@ void ControllerModel::StepMotor(double dt) {
         counter_ += move_.direction;
         rig_.Step(TrueDirection(move_.direction));
         const int stop = StopCondition();
-        if (stop >= 0) return Finish(stop);
+        if (stop >= 0)
+            return Finish(stop);
     }
-    if (counter_ == move_.target) Finish(State::TargetReached);
+    if (counter_ == move_.target)
+        Finish(State::TargetReached);
 }
 
 void ControllerModel::OnBreaks(int count) {
     // Breaks are watched on a bend tester when the move asks for it.
-    if (!moving_ || !(move_.stopMask & 0x04) || !BendTester()) return;
+    if (!moving_ || !(move_.stopMask & 0x04) || !BendTester())
+        return;
     for (int i = 0; i < count; ++i) {
         ++breakCount_;
         const int32_t sinceStart = ClockMs() - int32_t(std::llround(move_.startTime * 1000));
-        if (int(breaks_.size()) < kMaxBreaks) breaks_.push_back({counter_, sinceStart});
+        if (int(breaks_.size()) < kMaxBreaks)
+            breaks_.push_back({counter_, sinceStart});
     }
-    if (breakCount_ >= std::max(1, move_.fibers)) Finish(State::Break);
+    if (breakCount_ >= std::max(1, move_.fibers))
+        Finish(State::Break);
 }
 
 void ControllerModel::Sample() {
@@ -279,7 +304,8 @@ int32_t ControllerModel::AveragedLoadSum() const {
 }
 
 void ControllerModel::Record() {
-    if (capacity_ <= 0 || std::abs(counter_ - lastRecordPosition_) < kRecordSpacing) return;
+    if (capacity_ <= 0 || std::abs(counter_ - lastRecordPosition_) < kRecordSpacing)
+        return;
     lastRecordPosition_ = counter_;
     const RecordEntry entry{LoadSum(), counter_};
     if (int(records_.size()) < capacity_) {
@@ -322,19 +348,28 @@ QByteArray ControllerModel::FullStatus(int32_t loadSum) const {
 
 int ControllerModel::InputByte() const {
     int bits = 0;
-    if (rig_.jogPlus) bits |= 0x01;
-    if (rig_.key) bits |= 0x02;
-    if (rig_.jogMinus) bits |= 0x04;
-    if (rig_.disableSwitch) bits |= 0x08;
-    if (rig_.ClosedLimit()) bits |= 0x10;
-    if (rig_.OpenLimit()) bits |= 0x20;
-    if (rig_.BreakLine(Time())) bits |= 0x40;
-    if (rig_.Contact()) bits |= 0x80;
+    if (rig_.jogPlus)
+        bits |= 0x01;
+    if (rig_.key)
+        bits |= 0x02;
+    if (rig_.jogMinus)
+        bits |= 0x04;
+    if (rig_.disableSwitch)
+        bits |= 0x08;
+    if (rig_.ClosedLimit())
+        bits |= 0x10;
+    if (rig_.OpenLimit())
+        bits |= 0x20;
+    if (rig_.BreakLine(Time()))
+        bits |= 0x40;
+    if (rig_.Contact())
+        bits |= 0x80;
     return bits;
 }
 
 bool ControllerModel::Stationary() const {
-    if (!moving_ || move_.paused) return true;
+    if (!moving_ || move_.paused)
+        return true;
     return !move_.profile && move_.rate * move_.speedFactor == 0;
 }
 
@@ -342,12 +377,16 @@ void ControllerModel::Tick() {
     ++ms_;
     const double dt = 0.001;
     const bool stepping = moving_ && !move_.paused;
-    if (stepping) StepMotor(dt);
+    if (stepping)
+        StepMotor(dt);
     const int breaks = rig_.Advance(dt, Time());
-    if (breaks > 0) OnBreaks(breaks);
+    if (breaks > 0)
+        OnBreaks(breaks);
     Sample();
-    if (stepping) Record();  // also the last steps of a move that just ended
-    if (!moving_) return;
+    if (stepping)
+        Record();  // also the last steps of a move that just ended
+    if (!moving_)
+        return;
     const int32_t sum = LoadSum();
     if (sum > maxLoadSum_) {
         maxLoadSum_ = sum;
@@ -355,7 +394,8 @@ void ControllerModel::Tick() {
         peakPosition_ = counter_;
     }
     // The load threshold of the acquisition set-up stops the move.
-    if (sum >= int64_t(threshold_) * samples_) Finish(State::LoadTooHigh);
+    if (sum >= int64_t(threshold_) * samples_)
+        Finish(State::LoadTooHigh);
 }
 
 void ControllerModel::Hold(int64_t ms) {
@@ -363,7 +403,8 @@ void ControllerModel::Hold(int64_t ms) {
     // converter's latest samples matter.
     ms_ += ms;
     const int breaks = rig_.Advance(double(ms) / 1000, Time());
-    if (breaks > 0) OnBreaks(breaks);
+    if (breaks > 0)
+        OnBreaks(breaks);
     for (int64_t i = 0; i < std::min<int64_t>(ms, kRing); ++i) Sample();
 }
 

@@ -18,25 +18,31 @@ FatigueFiber FatigueFiber::Draw(const FatigueConstants& constants, std::mt19937_
 }
 
 double FatigueFiber::DamageRate(double stress) const {
-    if (stress <= 0) return 0;
+    if (stress <= 0)
+        return 0;
     return std::pow(stress / inert_, n_) / tau_;
 }
 
 bool FatigueFiber::Hold(double stress, double seconds) {
-    if (broken_) return false;
+    if (broken_)
+        return false;
     if (stress >= inert_) {
         broken_ = true;
         return true;
     }
     damage_ += DamageRate(stress) * seconds;
-    if (damage_ >= 1) broken_ = true;
+    if (damage_ >= 1)
+        broken_ = true;
     return broken_;
 }
 
 double FatigueFiber::TimeToFailure(double stress) const {
-    if (broken_) return std::numeric_limits<double>::infinity();
-    if (stress >= inert_) return 0;
+    if (broken_)
+        return std::numeric_limits<double>::infinity();
+    if (stress >= inert_)
+        return 0;
     const double rate = DamageRate(stress);
-    if (rate <= 0) return std::numeric_limits<double>::infinity();
+    if (rate <= 0)
+        return std::numeric_limits<double>::infinity();
     return (1 - damage_) / rate;
 }

@@ -25,8 +25,10 @@ PtyServer::PtyServer(ControllerConfig config)
 
 PtyServer::~PtyServer() {
     Stop();
-    if (slaveKeeper_ >= 0) ::close(slaveKeeper_);
-    if (master_ >= 0) ::close(master_);
+    if (slaveKeeper_ >= 0)
+        ::close(slaveKeeper_);
+    if (master_ >= 0)
+        ::close(master_);
 }
 
 bool PtyServer::Open(QString* error) {
@@ -36,10 +38,13 @@ bool PtyServer::Open(QString* error) {
         return false;
     };
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (master_ < 0) return fail("posix_openpt");
-    if (grantpt(master_) != 0 || unlockpt(master_) != 0) return fail("grantpt/unlockpt");
+    if (master_ < 0)
+        return fail("posix_openpt");
+    if (grantpt(master_) != 0 || unlockpt(master_) != 0)
+        return fail("grantpt/unlockpt");
     char name[128] = {};
-    if (ptsname_r(master_, name, sizeof name) != 0) return fail("ptsname_r");
+    if (ptsname_r(master_, name, sizeof name) != 0)
+        return fail("ptsname_r");
     slavePath_ = QString::fromLocal8Bit(name);
     // Raw bytes both ways, as a serial line carries them.
     termios tio{};
@@ -50,19 +55,22 @@ bool PtyServer::Open(QString* error) {
     // While no program has the port open, a pseudo-terminal without any
     // slave reports a hang-up; holding one open keeps it quiet.
     slaveKeeper_ = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (slaveKeeper_ < 0) return fail("open slave");
+    if (slaveKeeper_ < 0)
+        return fail("open slave");
     return true;
 }
 
 void PtyServer::Start() {
-    if (thread_.joinable()) return;
+    if (thread_.joinable())
+        return;
     stop_ = false;
     thread_ = std::thread([this] { Serve(stop_); });
 }
 
 void PtyServer::Stop() {
     stop_ = true;
-    if (thread_.joinable()) thread_.join();
+    if (thread_.joinable())
+        thread_.join();
 }
 
 void PtyServer::Serve(const std::atomic<bool>& stop) {
@@ -85,7 +93,8 @@ void PtyServer::ServeOnce(int timeoutMs) {
     ::poll(&fd, 1, timeoutMs);
     const int64_t now = NowUs();
     std::lock_guard<std::mutex> lock(mutex_);
-    if (realTime_) model_.Advance(double(now - lastUs_) / 1e6);
+    if (realTime_)
+        model_.Advance(double(now - lastUs_) / 1e6);
     lastUs_ = now;
     if (fd.revents & POLLIN) {
         char buffer[4096];
@@ -100,8 +109,10 @@ void PtyServer::ServeOnce(int timeoutMs) {
 }
 
 bool PtyServer::Take(int& count) {
-    if (count < 0) return true;
-    if (count == 0) return false;
+    if (count < 0)
+        return true;
+    if (count == 0)
+        return false;
     --count;
     return true;
 }
@@ -112,8 +123,10 @@ void PtyServer::Queue(QByteArray reply, int64_t nowUs) {
         reply = reply[0] + scripted->second + "\r\n";
         faults_.scripted.erase(scripted);
     }
-    if (Take(faults_.silentReplies)) return;
-    if (Take(faults_.garbledReplies) && reply.size() > 1) reply[1] = 'G';
+    if (Take(faults_.silentReplies))
+        return;
+    if (Take(faults_.garbledReplies) && reply.size() > 1)
+        reply[1] = 'G';
     if (Take(faults_.shortReplies)) {
         while (reply.endsWith('\n') || reply.endsWith('\r')) reply.chop(1);
         reply.chop(1);
@@ -124,7 +137,8 @@ void PtyServer::Queue(QByteArray reply, int64_t nowUs) {
     due += int64_t(faults_.replyDelayMs) * 1000;
     const int chunk = faults_.chunkSize > 0 ? faults_.chunkSize : int(reply.size());
     for (qsizetype at = 0; at < reply.size(); at += chunk) {
-        if (at > 0) due += int64_t(faults_.chunkDelayMs) * 1000;
+        if (at > 0)
+            due += int64_t(faults_.chunkDelayMs) * 1000;
         out_.push_back({due, reply.mid(at, chunk)});
     }
 }
@@ -133,9 +147,11 @@ void PtyServer::WriteDue(int64_t nowUs) {
     while (!out_.empty() && out_.front().dueUs <= nowUs) {
         QByteArray& bytes = out_.front().bytes;
         const ssize_t n = ::write(master_, bytes.constData(), size_t(bytes.size()));
-        if (n < 0) return;  // the line is full; try again on the next pass
+        if (n < 0)
+            return;  // the line is full; try again on the next pass
         bytes.remove(0, n);
-        if (!bytes.isEmpty()) return;
+        if (!bytes.isEmpty())
+            return;
         out_.pop_front();
     }
 }

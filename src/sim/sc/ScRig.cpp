@@ -51,7 +51,8 @@ void ScRig::MountSpecimen() {
 }
 
 bool ScRig::SpecimenReady() const {
-    if (!mounted_) return false;
+    if (!mounted_)
+        return false;
     switch (mode_) {
         case RigMode::Tensile:
             return !fibers_.empty() && !fibers_.front().Broken();
@@ -78,14 +79,17 @@ double ScRig::BendStress() const {
     const double gap = double(truePosition_) * k_.micronsPerStep;
     const double seat = k_.coatingDiameter / std::sin(k_.grooveAngle * std::numbers::pi / 360);
     const double distance = gap + k_.grooveDepth - seat;
-    if (distance <= 0) return kInfinity;  // the faceplates crush the fiber
+    if (distance <= 0)
+        return kInfinity;  // the faceplates crush the fiber
     return StressAtStrain(k_.bendConstant * k_.fiberDiameter / distance, k_.modulusABend);
 }
 
 double ScRig::TensileStrain() const {
-    if (mode_ != RigMode::Tensile || !SpecimenReady()) return 0;
+    if (mode_ != RigMode::Tensile || !SpecimenReady())
+        return 0;
     const double extension = double(truePosition_ - mountPosition_) * k_.micronsPerStep;  // µm
-    if (extension <= 0) return 0;  // slack
+    if (extension <= 0)
+        return 0;  // slack
     // The carriage travel is shared by the fiber and the load train:
     // L·ε + compliance·P(ε) = extension, with P rising with ε.
     const double length = k_.gaugeLength * 1000;
@@ -108,17 +112,19 @@ double ScRig::PullDistance() const {
 }
 
 double ScRig::SpecimenLoad() const {
-    if (!mounted_) return 0;
+    if (!mounted_)
+        return 0;
     const double x = PullDistance();
     switch (mode_) {
         case RigMode::Tensile: {
             const double strain = TensileStrain();
-            return GlassArea() * StressAtStrain(strain, k_.modulusATension) +
-                   k_.coatingEA * strain;
+            return GlassArea() * StressAtStrain(strain, k_.modulusATension) + k_.coatingEA * strain;
         }
         case RigMode::Strip: {
-            if (x <= 0) return 0;
-            if (x >= k_.stripLength) return 0.05;  // the bare fiber slides in the stripper
+            if (x <= 0)
+                return 0;
+            if (x >= k_.stripLength)
+                return 0.05;  // the bare fiber slides in the stripper
             // Stick-slip ripple of a few percent on a slowly falling plateau.
             const double phase = specimenScale_ * 7;
             const double ripple = 1 + 0.04 * std::sin(2 * std::numbers::pi * x / 0.7 + phase);
@@ -126,9 +132,11 @@ double ScRig::SpecimenLoad() const {
                    (1 - x / (3 * k_.stripLength)) * ripple;
         }
         case RigMode::Pullout: {
-            if (x <= 0) return 0;
+            if (x <= 0)
+                return 0;
             const double debond = 0.3;  // mm of elastic rise before the coating lets go
-            if (x < debond) return k_.pulloutPeak * specimenScale_ * x / debond;
+            if (x < debond)
+                return k_.pulloutPeak * specimenScale_ * x / debond;
             const double left = 1 - (x - debond) / (k_.pulloutLength - debond);
             return std::max(0.0, k_.pulloutFriction * specimenScale_ * left);
         }
@@ -151,8 +159,10 @@ int ScRig::Advance(double seconds, double now) {
     }
     int breaks = 0;
     for (FatigueFiber& fiber : fibers_)
-        if (!fiber.Broken() && fiber.Hold(stress, seconds)) ++breaks;
-    if (breaks > 0) lastBreak_ = now;
+        if (!fiber.Broken() && fiber.Hold(stress, seconds))
+            ++breaks;
+    if (breaks > 0)
+        lastBreak_ = now;
     return breaks;
 }
 

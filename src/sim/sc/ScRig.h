@@ -40,9 +40,9 @@ struct RigConstants {
     // Tensile machine: capstan grips 500 mm apart; the load train (capstans,
     // wraps, load cell) stretches 100 µm per newton. The carriage is at its
     // closed limit at true position 0 and powers up 5 mm from it.
-    double gaugeLength = 500;      // mm
-    double compliance = 100;       // µm/N
-    double coatingEA = 0;          // N, load carried by the coating per unit strain
+    double gaugeLength = 500;  // mm
+    double compliance = 100;   // µm/N
+    double coatingEA = 0;      // N, load carried by the coating per unit strain
     int64_t tensileClosedLimit = 0;
     int64_t tensileOpenLimit = 250000;
     int64_t tensileStart = 5000;
@@ -89,7 +89,7 @@ public:
     bool BreakLine(double now) const { return now - lastBreak_ < k_.breakPulse; }
 
     // The operator's side of the apparatus.
-    bool localControl = false;  // the drive's local/remote switch at local
+    bool localControl = false;   // the drive's local/remote switch at local
     bool disableSwitch = false;  // contact detection switched off
     bool jogPlus = false;
     bool jogMinus = false;

@@ -7,10 +7,11 @@ ScSimulatorProcess::~ScSimulatorProcess() {
     Stop();
 }
 
-bool ScSimulatorProcess::Start(const QString& program, const QStringList& arguments,
-                               QString* error, int timeoutMs) {
+bool ScSimulatorProcess::Start(const QString& program, const QStringList& arguments, QString* error,
+                               int timeoutMs) {
     auto fail = [&](const QString& why) {
-        if (error) *error = why;
+        if (error)
+            *error = why;
         Stop();
         return false;
     };
@@ -18,7 +19,8 @@ bool ScSimulatorProcess::Start(const QString& program, const QStringList& argume
     process_.setArguments(arguments);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(QIODevice::ReadOnly);
-    if (!process_.waitForStarted(timeoutMs)) return fail(process_.errorString());
+    if (!process_.waitForStarted(timeoutMs))
+        return fail(process_.errorString());
     QElapsedTimer clock;
     clock.start();
     while (!process_.canReadLine()) {
@@ -27,12 +29,14 @@ bool ScSimulatorProcess::Start(const QString& program, const QStringList& argume
             return fail("the simulated System Controller did not report its device");
     }
     devicePath_ = QString::fromLocal8Bit(process_.readLine()).trimmed();
-    if (devicePath_.isEmpty()) return fail("the simulated System Controller reported no device");
+    if (devicePath_.isEmpty())
+        return fail("the simulated System Controller reported no device");
     return true;
 }
 
 void ScSimulatorProcess::Stop() {
-    if (process_.state() == QProcess::NotRunning) return;
+    if (process_.state() == QProcess::NotRunning)
+        return;
     process_.terminate();
     if (!process_.waitForFinished(2000)) {
         process_.kill();

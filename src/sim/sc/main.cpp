@@ -40,11 +40,16 @@ const char kUsage[] =
 
 bool ParseMode(const char* text, RigMode& mode) {
     const std::string name = text;
-    if (name == "bend") mode = RigMode::Bend;
-    else if (name == "tensile") mode = RigMode::Tensile;
-    else if (name == "strip") mode = RigMode::Strip;
-    else if (name == "pullout") mode = RigMode::Pullout;
-    else return false;
+    if (name == "bend")
+        mode = RigMode::Bend;
+    else if (name == "tensile")
+        mode = RigMode::Tensile;
+    else if (name == "strip")
+        mode = RigMode::Strip;
+    else if (name == "pullout")
+        mode = RigMode::Pullout;
+    else
+        return false;
     return true;
 }
 
@@ -54,22 +59,28 @@ bool ParseArguments(int argc, char** argv, ControllerConfig& config, FaultPlan& 
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
         auto number = [&](int& out) {
-            if (!hasValue) return false;
+            if (!hasValue)
+                return false;
             out = std::atoi(argv[++i]);
             return true;
         };
         if (arg == "--mode") {
-            if (!hasValue || !ParseMode(argv[++i], config.mode)) return false;
+            if (!hasValue || !ParseMode(argv[++i], config.mode))
+                return false;
         } else if (arg == "--firmware") {
-            if (!hasValue) return false;
+            if (!hasValue)
+                return false;
             config.firmware = QString::fromLocal8Bit(argv[++i]);
         } else if (arg == "--seed") {
-            if (!hasValue) return false;
+            if (!hasValue)
+                return false;
             config.seed = std::strtoull(argv[++i], nullptr, 10);
         } else if (arg == "--virtual") {
             config.virtualStep = 0.3;
-            if (hasValue && argv[i + 1][0] != '-') config.virtualStep = std::atof(argv[++i]);
-            if (config.virtualStep <= 0) return false;
+            if (hasValue && argv[i + 1][0] != '-')
+                config.virtualStep = std::atof(argv[++i]);
+            if (config.virtualStep <= 0)
+                return false;
         } else if (arg == "--reversed-wiring") {
             config.reversedWiring = true;
         } else if (arg == "--silent") {
@@ -79,14 +90,18 @@ bool ParseArguments(int argc, char** argv, ControllerConfig& config, FaultPlan& 
         } else if (arg == "--short") {
             faults.shortReplies = -1;
         } else if (arg == "--noise") {
-            if (!hasValue) return false;
+            if (!hasValue)
+                return false;
             faults.noise = argv[++i];
         } else if (arg == "--chunk") {
-            if (!number(faults.chunkSize)) return false;
+            if (!number(faults.chunkSize))
+                return false;
         } else if (arg == "--chunk-delay") {
-            if (!number(faults.chunkDelayMs)) return false;
+            if (!number(faults.chunkDelayMs))
+                return false;
         } else if (arg == "--slow") {
-            if (!number(faults.replyDelayMs)) return false;
+            if (!number(faults.replyDelayMs))
+                return false;
         } else {
             return false;
         }

@@ -268,7 +268,8 @@ TEST_F(TensileModel, LoadFollowsTheFiberThroughTheCompliantMachineToItsBreak) {
         l = AskLoad(m);
         const double load = Newtons(l.loadSum, 64);
         peak = std::max(peak, load);
-        if (peak > 5 && load <= 0.5 * peak) Send(m, "!!");
+        if (peak > 5 && load <= 0.5 * peak)
+            Send(m, "!!");
     }
     l = AskLoad(m);
     ASSERT_EQ(l.state, State::Break);
