@@ -21,6 +21,7 @@
 #include "data/Datasheet.h"
 #include "data/GridCommands.h"
 #include "params/Parameters.h"
+#include "support/MenuCaptions.h"
 #include "support/QtTestServices.h"
 #include "ui/DatasheetModel.h"
 #include "ui/frmCopySpecial.h"
@@ -45,12 +46,6 @@ QByteArray FourLines() {
            Line(3, "12000", "third") + Line(4, "-3.5");
 }
 
-QStringList Captions(const QMenu* menu) {
-    QStringList captions;
-    for (const QAction* action : menu->actions())
-        captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    return captions;
-}
 
 }  // namespace
 

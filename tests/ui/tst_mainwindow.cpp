@@ -15,19 +15,9 @@
 #include "core/Services.h"
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"
+#include "support/MenuCaptions.h"
 #include "support/QtTestServices.h"
 #include "ui/frmMain.h"
-
-namespace {
-
-QStringList Captions(const QMenu* menu) {
-    QStringList captions;
-    for (const QAction* action : menu->actions())
-        captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    return captions;
-}
-
-}  // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
