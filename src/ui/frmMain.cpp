@@ -23,7 +23,7 @@
 #include "hw/RabbitStuff.h"
 #include "motion/MotorState.h"
 #include "params/Parameters.h"
-#include "ui/frmCopySpecial.h"
+#include "ui/frmCopyColumns.h"
 #include "ui/frmExport.h"
 #include "ui/frmHardware.h"
 #include "ui/grdResults.h"

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QStringList>
 
-#include "data/CopySpecial.h"
+#include "data/ChosenColumnsCopy.h"
 #include "data/DataFile.h"
 #include "data/DataFixture.h"
 #include "data/DataGlobals.h"

@@ -24,7 +24,7 @@
 #include "support/MenuCaptions.h"
 #include "support/QtTestServices.h"
 #include "ui/DatasheetModel.h"
-#include "ui/frmCopySpecial.h"
+#include "ui/frmCopyColumns.h"
 #include "ui/frmExport.h"
 #include "ui/frmMain.h"
 #include "ui/grdResults.h"

@@ -1,4 +1,4 @@
-#include "ui/frmCopySpecial.h"
+#include "ui/frmCopyColumns.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <array>
 
-#include "data/CopySpecial.h"
+#include "data/ChosenColumnsCopy.h"
 
 class QComboBox;
 class QLabel;

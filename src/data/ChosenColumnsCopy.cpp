@@ -1,4 +1,4 @@
-#include "data/CopySpecial.h"
+#include "data/ChosenColumnsCopy.h"
 
 #include <QStringList>
 #include <algorithm>
