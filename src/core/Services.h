@@ -27,4 +27,8 @@ Services& Svc();
 
 // Shorthands for the calls nearly every module makes.
 int MsgBox(const QString& text, int style = Mb::OkOnly, const QString& title = QString());
+// MyMsgBox Go: the buttons' captions from the first (at most four); returns
+// the number (1-4) of the button clicked.
+int Go(const QString& message, const QStringList& buttons, int icon, const QString& title,
+       int defaultButton = 1);
 void DoEvents();

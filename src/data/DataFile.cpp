@@ -333,15 +333,10 @@ void SetNextSpecimenNumber() {
 }
 
 void InsistOnSavingImport() {
-    MyMsgBoxRequest request;
-    request.title = QStringLiteral("SAVE DATA");
-    request.buttons = {QStringLiteral("&Ok"), QString(), QString(), QString()};
-    request.icon = Mb::Information;
-    request.message =
-        "The data file has been successfully imported but has not been saved to disc in its "
-        "new form. You *must* now save it to disc. It is suggested that you do not "
-        "save it to the same file.";
-    Svc().dialogs->MyMsgBox(request);
+    Go("The data file has been successfully imported but has not been saved to disc in its "
+       "new form. You *must* now save it to disc. It is suggested that you do not "
+       "save it to the same file.",
+       {"&Ok"}, Mb::Information, "SAVE DATA");
     SaveDatasheetAs(true);
 }
 

@@ -184,12 +184,7 @@ void AddCorrupt() {
 }
 
 bool AskToImport() {
-    MyMsgBoxRequest request;
-    request.title = QStringLiteral("DATA FILE FORMAT ERROR");
-    request.buttons = {QStringLiteral("&Import"), QStringLiteral("&Stop reading file"), QString(),
-                       QString()};
-    request.icon = Mb::Exclamation;
-    request.message =
+    const QString message =
         "The data file has a missing column. This is possibly caused by attempting to read a "
         "data file written using an earlier version of BIVANE. Starting with version 0.141 (this "
         "version is " +
@@ -197,7 +192,8 @@ bool AskToImport() {
         ") an extra column was added for the nominal stress rate for "
         "use with ITM-13.\r\rDo you want to import this data file and insert the "
         "new column?";
-    return Svc().dialogs->MyMsgBox(request) == 1;
+    return Go(message, {"&Import", "&Stop reading file"}, Mb::Exclamation,
+              "DATA FILE FORMAT ERROR") == 1;
 }
 
 // Inserts the missing nominal stress-rate column as an empty field.

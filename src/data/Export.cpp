@@ -62,14 +62,9 @@ std::optional<FileError> WriteExportFile(const QString& fileName, ExportSource s
 }
 
 void ShowNotSaved() {
-    MyMsgBoxRequest request;
-    request.title = QStringLiteral("DATA HAVE NOT BEEN SAVED");
-    request.buttons = {QStringLiteral("&Ok"), QString(), QString(), QString()};
-    request.icon = Mb::Exclamation;
-    request.message =
-        "The data have not been saved because you clicked the Cancel button. The data must be "
-        "saved or they will be lost and/or the current data file will be corrupted. Try again!";
-    Svc().dialogs->MyMsgBox(request);
+    Go("The data have not been saved because you clicked the Cancel button. The data must be "
+       "saved or they will be lost and/or the current data file will be corrupted. Try again!",
+       {"&Ok"}, Mb::Exclamation, "DATA HAVE NOT BEEN SAVED");
 }
 
 void BecomeDataFile(const QString& fileName) {

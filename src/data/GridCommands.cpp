@@ -129,28 +129,20 @@ QString Quoted(const QString& text) {
 }
 
 bool FirstDeleteQuestion(const QString& lineNumber) {
-    MyMsgBoxRequest request;
-    request.title = QStringLiteral("DELETE ROW");
-    request.buttons = {QStringLiteral("&No"), QStringLiteral("&Yes"), QString(), QString()};
-    request.icon = Mb::Question;
-    request.message =
+    const QString message =
         "It is not a good idea to delete a row since all information in it will be lost. "
         "As an alternative you could add a comment to this row to "
         "remind you to ignore the data later.\r\r"
         "Are you sure you want to delete row " +
         lineNumber + "?";
-    return Svc().dialogs->MyMsgBox(request) == 2;
+    return Go(message, {"&No", "&Yes"}, Mb::Question, "DELETE ROW") == 2;
 }
 
 bool ConfirmDelete(const QString& lineNumber, int row) {
-    MyMsgBoxRequest request;
-    request.title = QStringLiteral("DELETE ROW");
-    request.buttons = {QStringLiteral("Con&firm"), QStringLiteral("&Cancel"), QString(), QString()};
-    request.icon = Mb::Exclamation;
-    request.message = "Row " + lineNumber + " contains:\r\r" +
-                      Data.grdResults.RowCells(row).join(QStringLiteral(", ")) +
-                      "\r\rConfirm that you want to delete this row.";
-    return Svc().dialogs->MyMsgBox(request) == 1;
+    const QString message = "Row " + lineNumber + " contains:\r\r" +
+                            Data.grdResults.RowCells(row).join(QStringLiteral(", ")) +
+                            "\r\rConfirm that you want to delete this row.";
+    return Go(message, {"Con&firm", "&Cancel"}, Mb::Exclamation, "DELETE ROW") == 1;
 }
 
 }  // namespace
