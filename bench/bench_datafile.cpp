@@ -7,14 +7,12 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
 #include <random>
 
-#include "core/Dialogs.h"
 #include "core/ProgramGlobals.h"
 #include "core/ProgramState.h"
 #include "core/Services.h"
@@ -23,74 +21,10 @@
 #include "data/Datasheet.h"
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestDoubles.h"
 
 namespace {
-
-// Nobody at the keyboard: every dialog counts as a failure of the run.
-class NoDialogs : public Dialogs {
-public:
-    int shown = 0;
-    int MsgBox(const QString& text, int, const QString& title) override {
-        return Unexpected(title + ": " + text), Mb::No;
-    }
-    int MyMsgBox(const MyMsgBoxRequest& r) override { return Unexpected(r.title), 2; }
-    QString InputBox(const QString& p, const QString&, const QString&, int) override {
-        return Unexpected(p), QString();
-    }
-    QString OpenFileName(const FileDialogRequest& r) override {
-        return Unexpected(r.title), QString();
-    }
-    QString SaveFileName(const FileDialogRequest& r) override {
-        return Unexpected(r.title), QString();
-    }
-    void SetClipboardText(const QString&) override {}
-    QString ClipboardText() override { return QString(); }
-    void ShowStatus(const QString&, const QString&, bool, const QString&) override {}
-    void AppendStatus(const QString&) override {}
-    void UpdateStatus(const QString&) override {}
-    void StatusDone() override {}
-    void WaitForClick() override {}
-    void ShowProgress(const QString&, const QString&, int, int) override {}
-    void ProgressAppend(const QString&) override {}
-    bool UpdateProgress(int, const QString&) override { return false; }
-    void ProgressDone() override {}
-    bool WaitWindow(const QString&, double) override { return false; }
-    void ShowLongString(const QString&, const QString&, int) override {}
-
-private:
-    void Unexpected(const QString& what) {
-        ++shown;
-        std::fprintf(stderr, "unexpected dialog: %s\n", qPrintable(what));
-    }
-};
-
-class MapSettings : public SettingsStore {
-public:
-    QString Get(const QString& s, const QString& k, const QString& d) override {
-        return values.value(s + "/" + k, d);
-    }
-    void Set(const QString& s, const QString& k, const QString& t) override {
-        values.insert(s + "/" + k, t);
-    }
-    QMap<QString, QString> values;
-};
-
-class NoPump : public EventPump {
-public:
-    void ProcessEvents() override {}
-};
-
-class NoSound : public Sound {
-public:
-    void Beep() override {}
-    void PlayWave(const QString&) override {}
-};
-
-class NoProcess : public ProcessControl {
-public:
-    void UnloadAllWindows() override {}
-    void Exit(int code) override { throw ProgramEnded{code}; }
-};
 
 // Peak resident memory of this process (kB), and a reset of that peak so
 // that each phase is measured on its own.
@@ -199,11 +133,12 @@ PythonFigures TimePythonCsv(const QString& path) {
 
 int main(int argc, char** argv) {
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
-    NoDialogs dialogs;
-    MapSettings settings;
-    NoPump pump;
-    NoSound sound;
-    NoProcess process;
+    // Nobody at the keyboard: every dialog counts as a failure of the run.
+    ScriptedDialogs dialogs;
+    MemorySettings settings;
+    TestPump pump;
+    RecordingSound sound;
+    TestProcessControl process;
     Services& services = Svc();
     services.dialogs = &dialogs;
     services.settings = &settings;
@@ -276,7 +211,6 @@ int main(int argc, char** argv) {
                 readRate >= pythonRate ? "met" : "NOT MET", readRate / pythonRate);
     std::printf("goal peak < 5 x file size:    %s (%.2f x)\n", readGrowth < 5 ? "met" : "NOT MET",
                 readGrowth);
-    if (dialogs.shown > 0)
-        std::printf("(%d unexpected dialogs)\n", dialogs.shown);
-    return dialogs.shown > 0 ? 1 : 0;
+    for (const QString& failure : dialogs.failures) std::printf("%s\n", qPrintable(failure));
+    return dialogs.failures.isEmpty() ? 0 : 1;
 }
