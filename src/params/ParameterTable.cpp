@@ -154,35 +154,50 @@ bool KeyMatches(const QString& key, const QString& upperName) {
     return key.toUpper() == upperName;
 }
 
+enum class Verdict { Accepted, NotANumber, OutOfRange };
+
+// Assigns an entry typed for the row when it is acceptable. Numbers are
+// checked against the bounds unless they are equal or inverted.
+Verdict AssignEntry(const ParamRef& value, const QString& entry, const PValue& minimum,
+                    const PValue& maximum) {
+    if (!IsNumericRef(value)) {
+        const QString old = ValueText(value);
+        if (!AssignText(value, entry))
+            return Verdict::OutOfRange;
+        if (IsTextRef(value) && minimum.Text() < maximum.Text() &&
+            OutsideBounds(value, minimum, maximum)) {
+            AssignText(value, old);
+            return Verdict::OutOfRange;
+        }
+        return Verdict::Accepted;
+    }
+    double number = 0;
+    if (!IsNumeric(entry, &number))
+        return Verdict::NotANumber;
+    const double lo = minimum.Number(), hi = maximum.Number();
+    if (lo < hi && (number < lo || number > hi))
+        return Verdict::OutOfRange;
+    return AssignText(value, NumberText(number)) ? Verdict::Accepted : Verdict::OutOfRange;
+}
+
 void Validate(const ParamRef& value, const QString& description, const PValue& minimum,
               const PValue& maximum, const QString& units) {
     ParameterStateRecord& s = ParameterState;
-    s.message = description;
-    double candidate = 0;
-    const bool numeric = IsNumeric(s.candidate, &candidate);
-    bool rejected = false;
-    if (IsNumericRef(value) && !numeric) {
-        s.message = description + " must be a number";
-        rejected = true;
-    } else if (IsNumericRef(value)) {
-        const double lo = minimum.Number(), hi = maximum.Number();
-        rejected = lo < hi && (candidate < lo || candidate > hi);
-        if (!rejected)
-            rejected = !AssignText(value, NumberText(candidate));
-    } else {
-        QString oldText = ValueText(value);
-        rejected = !AssignText(value, s.candidate);
-        if (!rejected && IsTextRef(value) && minimum.Text() < maximum.Text() &&
-            OutsideBounds(value, minimum, maximum)) {
-            AssignText(value, oldText);
-            rejected = true;
-        }
+    const Verdict verdict = AssignEntry(value, s.candidate, minimum, maximum);
+    s.errorFlag = verdict != Verdict::Accepted;
+    switch (verdict) {
+        case Verdict::Accepted:
+            s.message = description;
+            break;
+        case Verdict::NotANumber:
+            s.message = description + " must be a number";
+            break;
+        case Verdict::OutOfRange:
+            s.message = description + " is outside the range " + minimum.Text() + " to " +
+                        maximum.Text() + " " + units;
+            break;
     }
-    if (rejected && s.message == description)
-        s.message = description + " is outside the range " + minimum.Text() + " to " +
-                    maximum.Text() + " " + units;
-    s.errorFlag = rejected;
-    if (rejected)
+    if (s.errorFlag)
         s.candidate = ValueText(value);
 }
 
@@ -192,17 +207,9 @@ void SetFromLine(const ParamRef& value, const PValue& minimum, const PValue& max
     s.lineStatus = 1;
     std::visit(
         [&](auto* v) {
-            auto old = *v;
-            QString text = s.lineValue;
-            if (IsNumericRef(value) && std::is_integral_v<std::remove_pointer_t<decltype(v)>>) {
-                // Integers go through a 32-bit conversion before narrowing.
-                int32_t wide = 0;
-                double number = 0;
-                if (IsNumeric(text, &number) && ToInteger(number, wide))
-                    AssignText(value, QString::number(wide));
-            } else {
-                AssignText(value, text);
-            }
+            const auto old = *v;
+            // A text that does not convert leaves the value; the line still counts.
+            AssignText(value, s.lineValue);
             if (fromFile)
                 s.lineValue = ValueText(value);
             if (IsBoolRef(value))
