@@ -100,6 +100,12 @@ void ConnectToApparatus(AppWindows& windows) {
     RabbitGlobals.MaxStepRateSwitch = true;
 }
 
+void ChoosePrinterPort(int number) {
+    Param.LPTnum = int16_t(number);
+    ParallelPort::SetPortAddresses();
+    SaveSettingValue(true, "LPTnum", QString::number(number));
+}
+
 void RecoverPosition() {
     if (!Prog.Rabbit || !RabbitGlobals.Found || Prog.SkipStartupZero) {
         Motor.MotorPosition = 0;

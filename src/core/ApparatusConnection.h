@@ -14,6 +14,9 @@ void SelectPrinterPort(AppWindows& windows);
 
 void ConnectToApparatus(AppWindows& windows);
 
+// Makes printer port `number` the one in use and stores the choice.
+void ChoosePrinterPort(int number);
+
 // The motor position at start-up: what the System Controller kept, if the
 // user accepts it, else 0.
 void RecoverPosition();

@@ -69,11 +69,16 @@ void HardwareTester::WriteOutputs() {
     Svc().portIo->SetPortByte(ParPort.ControlPort, state_.outputByte);
 }
 
+// A toggle half done is completed: the toggled lines go back.
+void HardwareTester::FinishToggle() {
+    if (!state_.phase)
+        return;
+    state_.outputByte ^= state_.toggleMask;
+    state_.phase = false;
+}
+
 void HardwareTester::Stop() {
-    if (state_.phase) {
-        state_.outputByte ^= state_.toggleMask;
-        state_.phase = false;
-    }
+    FinishToggle();
     state_.outputByte = IdleByte();
     state_.toggleMask = 0;
     state_.stepPerToggle = 0;
@@ -87,10 +92,7 @@ void HardwareTester::Stop() {
 }
 
 void HardwareTester::SelectOption(int option) {
-    if (state_.phase) {
-        state_.outputByte ^= state_.toggleMask;
-        state_.phase = false;
-    }
+    FinishToggle();
     state_.outputByte = IdleByte();
     const OptionPattern pattern = PatternOf(option);
     state_.option = option;

@@ -59,6 +59,7 @@ public:
 
 private:
     void WriteOutputs();
+    void FinishToggle();
     void Toggle(TesterTick& tick);
     HardwareTesterState state_;
 };

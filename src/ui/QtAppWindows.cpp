@@ -2,10 +2,10 @@
 
 #include <QApplication>
 
+#include "core/ApparatusConnection.h"
 #include "core/Services.h"
 #include "hw/ParallelPort.h"
 #include "params/Parameters.h"
-#include "params/Settings.h"
 #include "ui/frmHardware.h"
 
 QtAppWindows::QtAppWindows(QString captionSuffix, bool headless)
@@ -20,9 +20,7 @@ void ChooseFirstPrinterPort() {
     for (int n = 1; n <= 10; ++n) {
         if (ParPort.LPTBase[n] == 0)
             continue;
-        Param.LPTnum = int16_t(n);
-        ParallelPort::SetPortAddresses();
-        SaveSettingValue(true, "LPTnum", QString::number(n));
+        ChoosePrinterPort(n);
         qInfo("Printer port LPT%d chosen", n);
         return;
     }

@@ -13,13 +13,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/ApparatusConnection.h"
 #include "core/ProgramGlobals.h"
 #include "core/Services.h"
 #include "core/Startup.h"
 #include "hw/ApTimer.h"
 #include "hw/ParallelPort.h"
 #include "params/Parameters.h"
-#include "params/Settings.h"
 #include "params/Utilities.h"
 
 namespace {
@@ -221,9 +221,7 @@ void frmHardware::cmdOK_Click() {
             MsgBox("You must select one of the printer ports from the list", Mb::Critical);
             return;
         }
-        Param.LPTnum = int16_t(PortOfEntry(row));
-        ParallelPort::SetPortAddresses();
-        SaveSettingValue(true, "LPTnum", QString::number(Param.LPTnum));
+        ChoosePrinterPort(PortOfEntry(row));
     }
     Finish();
     accept();
