@@ -2,12 +2,13 @@
 
 #include <QFileInfo>
 
+#include "core/ProgramEnd.h"
 #include "core/ProgramGlobals.h"
 #include "core/Services.h"
-#include "core/Startup.h"
+#include "hw/Drive.h"
+#include "hw/MotorState.h"
 #include "hw/ParallelPort.h"
 #include "hw/RabbitStuff.h"
-#include "motion/MotorState.h"
 #include "params/Parameters.h"
 #include "params/Settings.h"
 
@@ -87,45 +88,48 @@ void SelectPrinterPort(AppWindows& windows) {
 }
 
 void ConnectToApparatus(AppWindows& windows) {
+    ConnectDrive();
     if (Prog.Rabbit) {
         // The servo and the load cell of the tensile types start here once
         // they exist.
         RabbitStuff::FindSystemController();
-        return;
+    } else {
+        LoadHW32Driver();
+        SelectPrinterPort(windows);
     }
-    LoadHW32Driver();
-    SelectPrinterPort(windows);
-    ParallelPort::InitMotorIO(Prog.IsBendTest);
-    // The controller's third switch follows the step-rate set-up.
-    RabbitGlobals.MaxStepRateSwitch = true;
+    TheDrive().InitMotorIO(Prog.IsBendTest, false);
 }
 
 void ChoosePrinterPort(int number) {
-    Param.LPTnum = int16_t(number);
-    ParallelPort::SetPortAddresses();
+    ParallelPort::UsePort(number);
     SaveSettingValue(true, "LPTnum", QString::number(number));
 }
 
 void RecoverPosition() {
-    if (!Prog.Rabbit || !RabbitGlobals.Found || Prog.SkipStartupZero) {
-        Motor.MotorPosition = 0;
+    Drive& drive = TheDrive();
+    const std::optional<int32_t> kept = Prog.SkipStartupZero ? std::nullopt : drive.KeptPosition();
+    Motor.MotorPosition = kept.value_or(0);
+    if (!kept)
         return;
-    }
-    const int32_t kept = RabbitStuff::ReadStatus().position;
-    Motor.MotorPosition = kept;
-    if (kept != 0 && !Prog.DebugMode) {
+    if (*kept != 0 && !Prog.DebugMode) {
         const int answer =
-            MsgBox("The position recovered from the System Controller is " + QString::number(kept) +
-                       "\r\nDo you want to accept this value?",
+            MsgBox("The position recovered from the System Controller is " +
+                       QString::number(*kept) + "\r\nDo you want to accept this value?",
                    Mb::YesNo | Mb::Question, QString());
         if (answer == Mb::Yes)
             Prog.ZeroValid = true;
         else
             Motor.MotorPosition = 0;
     }
-    // The controller takes the program's switches and position again.
-    RabbitStuff::SendSwitches();
-    RabbitStuff::SetPosition(Motor.MotorPosition);
+    // The drive takes the program's switches and position again.
+    drive.SendSwitches();
+    drive.SetPosition(Motor.MotorPosition);
+}
+
+void CancelPrinterPortChoice(int portAtOpening) {
+    ParallelPort::UsePort(portAtOpening);
+    if (Param.LPTnum == 0 && Prog.Connected && !Prog.Rabbit)
+        EndProgram(QString(), "PROGRAM ENDING");
 }
 
 void DisconnectApparatus() {

@@ -16,6 +16,9 @@ void ConnectToApparatus(AppWindows& windows);
 
 // Makes printer port `number` the one in use and stores the choice.
 void ChoosePrinterPort(int number);
+// The hardware window was left without a choice: the port of its opening is
+// in use again, and with none at all the program cannot go on.
+void CancelPrinterPortChoice(int portAtOpening);
 
 // The motor position at start-up: what the System Controller kept, if the
 // user accepts it, else 0.

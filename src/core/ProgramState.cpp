@@ -5,6 +5,7 @@
 #include "data/DataGlobals.h"
 #include "data/GridCommands.h"
 #include "hw/ApTimer.h"
+#include "hw/MotorState.h"
 #include "hw/ParallelPort.h"
 #include "hw/RabbitStuff.h"
 #include "mechanics/Fiber.h"
@@ -18,6 +19,7 @@ void ResetProgramState() {
     ApTimerGlobals = ApTimerState{};
     RabbitGlobals = RabbitStuffState{};
     ParPort = ParallelPortGlobals{};
+    Motor = MotorGlobals{};
     AutoMode = AutoModeGlobals{};
     Data = DataGlobals{};
     GridCmd = GridCommandGlobals{};

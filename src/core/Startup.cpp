@@ -6,9 +6,9 @@
 #include "data/DataGlobals.h"
 #include "data/Datasheet.h"
 #include "hw/ApTimer.h"
+#include "hw/MotorState.h"
 #include "hw/RabbitStuff.h"
 #include "mechanics/Fiber.h"
-#include "motion/MotorState.h"
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"
 #include "params/Settings.h"
@@ -79,6 +79,8 @@ void AskForDataFile(AppWindows& windows) {
 
 bool Main(ProgramKind kind, AppWindows& windows, InstanceLock& lock) {
     SetProgramType(kind);
+    // Whatever ends the program from here on releases the apparatus first.
+    Svc().process->SetShutdownHook(DisconnectApparatus);
     InitFiber(Prog.IsBendTest);
     LoadParameters();
     windows.ShowSplash();
@@ -105,16 +107,6 @@ bool Main(ProgramKind kind, AppWindows& windows, InstanceLock& lock) {
     if (Param.DataFileName.isEmpty())
         AskForDataFile(windows);
     return true;
-}
-
-void EndProgram(const QString& message, const QString& title) {
-    DisconnectApparatus();
-    if (!message.isEmpty() && !Prog.DebugMode)
-        MsgBox(message, Mb::Critical, title);
-    Prog.DebugMode = true;
-    Svc().process->UnloadAllWindows();
-    Svc().process->Exit(0);
-    throw ProgramEnded{0};  // reached only where Exit leaves the process running
 }
 
 bool ShutDown() {

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "core/AppWindows.h"
+#include "core/ProgramEnd.h"
 #include "core/ProgramGlobals.h"
 
 class InstanceLock;
@@ -12,10 +13,6 @@ class InstanceLock;
 // go on (another instance runs); every fatal condition on the way goes
 // through EndProgram. `lock` stays claimed for the life of the process.
 bool Main(ProgramKind kind, AppWindows& windows, InstanceLock& lock);
-
-// Ends the program from anywhere: releases the hardware, shows the message
-// (unless empty or in debug mode) and unloads every window. Never returns.
-[[noreturn]] void EndProgram(const QString& message, const QString& title);
 
 // The main window's unload handler. Returns false when the user chose to
 // keep the program running; otherwise everything is saved and the caller

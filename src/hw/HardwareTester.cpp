@@ -1,21 +1,14 @@
 #include "hw/HardwareTester.h"
 
 #include "core/ProgramGlobals.h"
-#include "core/Services.h"
-#include "hw/ParallelPort.h"
-#include "hw/PortIo.h"
-#include "hw/RabbitStuff.h"
-#include "motion/MotorState.h"
+#include "hw/Drive.h"
+#include "hw/MotorState.h"
 
 namespace {
 
-bool ControllerPresent() {
-    return Prog.Rabbit && RabbitGlobals.Found;
-}
-
-// The idle byte of the port logic; the toggled lines start from it.
+// The idle byte of the drive; the toggled lines start from it.
 uint8_t IdleByte() {
-    return ParPort.IdleByte;
+    return TheDrive().IdleOutputs();
 }
 
 struct OptionPattern {
@@ -43,30 +36,27 @@ OptionPattern PatternOf(int option) {
 }  // namespace
 
 HardwareTester::HardwareTester() {
+    // The lines start from a fresh set-up, not from whatever a move left on
+    // them; the position the user has zeroed is kept.
+    const int32_t position = Motor.MotorPosition;
+    TheDrive().InitMotorIO(Prog.IsBendTest, false);
+    Motor.MotorPosition = position;
     state_.outputByte = IdleByte();
 }
 
 bool HardwareTester::CanReadInputs() const {
-    if (Prog.Rabbit)
-        return RabbitGlobals.Found;
-    return ParPort.StatusPort != 0 && Svc().portIo;
+    return TheDrive().Present();
 }
 
-uint8_t HardwareTester::ReadInputByte() {
-    if (Prog.Rabbit)
-        return uint8_t(RabbitStuff::ReadInputPort());
-    return ParallelPort::ReadInputs() ^ 0x78;
+std::optional<uint8_t> HardwareTester::ReadInputByte() {
+    return TheDrive().ReadInputs();
 }
 
 void HardwareTester::WriteOutputs() {
-    if (ControllerPresent()) {
-        RabbitStuff::WriteOutputPort(state_.outputByte);
-        return;
-    }
     // Bit 4 alone is a line of the System Controller; the printer port has none.
-    if (Prog.Rabbit || state_.option == 5 || ParPort.ControlPort == 0 || !Svc().portIo)
+    if (state_.option == 5 && !TheDrive().HasAuxiliaryOutput())
         return;
-    Svc().portIo->SetPortByte(ParPort.ControlPort, state_.outputByte);
+    TheDrive().WriteOutputs(state_.outputByte);
 }
 
 // A toggle half done is completed: the toggled lines go back.
@@ -84,11 +74,10 @@ void HardwareTester::Stop() {
     state_.stepPerToggle = 0;
     state_.option = 0;
     WriteOutputs();
-    if (ControllerPresent()) {
-        // Let the controller count from the position the steps made here.
-        RabbitStuff::SetPosition(Motor.MotorPosition);
-        Motor.MotorPosition = RabbitStuff::ReadStatus().position;
-    }
+    // Let the drive count from the position the steps made here, and take
+    // back what it counts.
+    if (TheDrive().SetPosition(Motor.MotorPosition))
+        Motor.MotorPosition = TheDrive().ReadPosition().value_or(Motor.MotorPosition);
 }
 
 void HardwareTester::SelectOption(int option) {
@@ -128,12 +117,14 @@ TesterTick HardwareTester::Tick() {
         return tick;
     }
     // A poll leaves the serial port alone while an exchange is under way.
-    if (!CanReadInputs() || (Prog.Rabbit && RabbitStuff::CommandInProgress()))
+    if (!CanReadInputs() || TheDrive().Busy())
         return tick;
-    const uint8_t input = ReadInputByte();
+    const std::optional<uint8_t> input = ReadInputByte();
+    if (!input)
+        return tick;
     tick.inputsRead = true;
-    tick.inputsChanged = state_.inputShown && input != state_.lastInput;
-    state_.lastInput = input;
+    tick.inputsChanged = state_.inputShown && *input != state_.lastInput;
+    state_.lastInput = *input;
     state_.inputShown = true;
     return tick;
 }

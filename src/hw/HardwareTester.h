@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 struct HardwareTesterState {
     uint8_t outputByte = 0;     // written to the control register (or sent with "W")
@@ -43,8 +44,9 @@ public:
     // True when there is something to read: a printer port chosen or a
     // System Controller present.
     bool CanReadInputs() const;
-    // The input byte: status register XOR 0x78 (or the controller's "R" byte).
-    uint8_t ReadInputByte();
+    // The input byte: status register XOR 0x78 (or the controller's "R"
+    // byte); empty when it could not be read.
+    std::optional<uint8_t> ReadInputByte();
 
     // "High"/"Low" of an input line, "..." when nothing can be read.
     QString InputLabel(uint8_t bit) const;

@@ -6,8 +6,8 @@
 #include "core/ProgramGlobals.h"
 #include "core/Services.h"
 #include "hw/ApTimer.h"
+#include "hw/MotorState.h"
 #include "hw/PortIo.h"
-#include "motion/MotorState.h"
 #include "params/Parameters.h"
 #include "params/Settings.h"
 
@@ -59,12 +59,6 @@ void SilenceSpeaker() {
         return;
     ParPort.SpeakerValue = Driver()->GetPortByte(kSpeakerPort) & 0xFC;
     Driver()->SetPortByte(kSpeakerPort, ParPort.SpeakerValue);
-}
-
-void WriteControl(uint8_t value) {
-    if (!CanTalk() || ParPort.ControlPort == 0)
-        return;
-    Driver()->SetPortByte(ParPort.ControlPort, value);
 }
 
 void Click() {
@@ -147,6 +141,11 @@ void SetPortAddresses() {
     ParPort.ControlPort = present ? uint16_t(ParPort.BasePort + 2) : 0;
 }
 
+void UsePort(int number) {
+    Param.LPTnum = int16_t(number);
+    SetPortAddresses();
+}
+
 void InitMotorIO(bool bendTester, bool skipLimits) {
     ParPort.OutputMask = kOutputMask;
     ParPort.InputMask = kInputMask;
@@ -164,7 +163,7 @@ void InitMotorIO(bool bendTester, bool skipLimits) {
 
     SilenceSpeaker();
     ParPort.IdleByte = 0;
-    WriteControl(ParPort.IdleByte);
+    WriteControlByte(ParPort.IdleByte);
 }
 
 void PrepareMove(int32_t position, int32_t target, double rate, uint8_t stopMask) {
@@ -180,16 +179,30 @@ void PrepareMove(int32_t position, int32_t target, double rate, uint8_t stopMask
 }
 
 void WriteIdle() {
-    WriteControl(ParPort.IdleByte);
+    WriteControlByte(ParPort.IdleByte);
 }
 
-uint8_t ReadInputs() {
-    if (!CanTalk())
-        return 0;
-    return Driver()->GetPortByte(ParPort.StatusPort);
+std::optional<uint8_t> ReadInputs() {
+    if (!CanTalk() || ParPort.StatusPort == 0)
+        return std::nullopt;
+    return Driver()->ReadPortByte(ParPort.StatusPort);
 }
 
-uint8_t ClassifyInputs(uint8_t reading) {
+bool WriteControlByte(uint8_t value) {
+    if (!CanTalk() || ParPort.ControlPort == 0)
+        return false;
+    Driver()->SetPortByte(ParPort.ControlPort, value);
+    return true;
+}
+
+bool WriteDataByte(uint8_t value) {
+    if (!CanTalk() || ParPort.BasePort == 0)
+        return false;
+    Driver()->SetPortByte(ParPort.BasePort, value);
+    return true;
+}
+
+MoveResult ClassifyInputs(uint8_t reading) {
     const uint8_t e = (reading & ParPort.WatchMask) ^ ParPort.WatchPattern;
     if (e == 0)
         return ResultNone;
@@ -211,8 +224,8 @@ uint8_t ClassifyInputs(uint8_t reading) {
 void EmitStep() {
     if (!CanTalk())
         return;
-    WriteControl(ParPort.StepByteB);
-    WriteControl(ParPort.StepByteA);
+    WriteControlByte(ParPort.StepByteB);
+    WriteControlByte(ParPort.StepByteA);
     if (Param.Noisy)
         Click();
 }

@@ -14,6 +14,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+
+#include "hw/Drive.h"
 
 struct ParallelPortGlobals {
     // The printer ports the driver reports; LPTBase is indexed by port
@@ -60,12 +63,13 @@ extern ParallelPortGlobals ParPort;
 
 namespace ParallelPort {
 
-// What a reading of the inputs means for the move (the move result codes).
-inline constexpr uint8_t ResultNone = 0;
-inline constexpr uint8_t ResultContact = 2;
-inline constexpr uint8_t ResultBreak = 3;
-inline constexpr uint8_t ResultHardLimit = 4;
-inline constexpr uint8_t ResultNotSafe = 5;
+// What a reading of the inputs means for the move: nothing (the move goes
+// on), or the move result it ends with.
+inline constexpr MoveResult ResultNone = MoveResult::TargetReached;
+inline constexpr MoveResult ResultContact = MoveResult::Contact;
+inline constexpr MoveResult ResultBreak = MoveResult::Break;
+inline constexpr MoveResult ResultHardLimit = MoveResult::HardLimit;
+inline constexpr MoveResult ResultNotSafe = MoveResult::NotSafe;
 
 // Status register lines.
 inline constexpr uint8_t LineHalt = 0x02;
@@ -80,8 +84,8 @@ inline constexpr uint8_t LineStep = 0x02;
 inline constexpr uint8_t LineDirection = 0x08;
 
 // Stop-mask bits of a move request.
-inline constexpr uint8_t StopOnBreak = 0x04;
-inline constexpr uint8_t StopWatchDisable = 0x10;
+inline constexpr uint8_t StopOnBreak = kStopOnBreak;
+inline constexpr uint8_t StopWatchDisable = kStopWatchDisable;
 
 // Opens the driver as "HW32Device1", then "HW32Device0"; when it is active,
 // records it as open (Prog.HW32Open, Prog.HW32Handle) with hard access on and
@@ -95,6 +99,8 @@ void ClosePortDriver();
 void DiscoverPrinterPorts();
 // Registers of port LPTnum; nothing changes while LPTnum is 0.
 void SetPortAddresses();
+// Makes port `number` (0: none) LPTnum and sets its registers.
+void UsePort(int number);
 
 // Prepares the outputs at start-up and from the hardware window. Limits are
 // watched unless `skipLimits` is set in a program type that is not a bend
@@ -107,12 +113,17 @@ void PrepareMove(int32_t position, int32_t target, double rate, uint8_t stopMask
 // The control register's value between steps, written after a move.
 void WriteIdle();
 
-// The status register of the chosen port.
-uint8_t ReadInputs();
+// The status register of the chosen port; empty when there is no port to
+// read or the port could not be read (never a made-up line state).
+std::optional<uint8_t> ReadInputs();
+// Writes the control register (the hardware window's lines), or the data
+// register (the automatic loader's coils); false when nothing was written.
+bool WriteControlByte(uint8_t value);
+bool WriteDataByte(uint8_t value);
 // What one reading means for the move: one of the results above. A change of
 // the break line flips the expected pattern, so that a line that stays low
 // counts once and a second break needs it to go high and low again.
-uint8_t ClassifyInputs(uint8_t reading);
+MoveResult ClassifyInputs(uint8_t reading);
 
 // One motor step: step byte B then A; with Noisy on, a click on the speaker.
 void EmitStep();

@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 class PortIo {
 public:
@@ -35,6 +36,9 @@ public:
 
     // One byte at an I/O address; an address nobody answers reads 0xFF.
     virtual uint8_t GetPortByte(uint32_t address) = 0;
+    // The same read, checked: empty when the port could not be reached or
+    // read, so that a failure is never taken for the lines' state.
+    virtual std::optional<uint8_t> ReadPortByte(uint32_t address) { return GetPortByte(address); }
     virtual void SetPortByte(uint32_t address, uint8_t value) = 0;
 
     // Closes the driver; returns the handle's new value (0).

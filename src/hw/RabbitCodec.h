@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "hw/MoveResult.h"
+
 namespace RabbitCodec {
 
 // ---- Fields ----
@@ -90,16 +92,16 @@ QByteArray LoadSetupCommand(int channel, int averaging, int third, int threshold
 
 // Status codes of the replies; the same codes are move results.
 namespace State {
-inline constexpr int TargetReached = 0;
-inline constexpr int StoppedByUser = 1;
-inline constexpr int Contact = 2;
-inline constexpr int Break = 3;
-inline constexpr int HardLimit = 4;
-inline constexpr int NotSafe = 5;
-inline constexpr int LoadTooHigh = 7;
-inline constexpr int LocalControl = 10;
-inline constexpr int Moving = 11;
-inline constexpr int Paused = 12;
+inline constexpr int TargetReached = int(MoveResult::TargetReached);
+inline constexpr int StoppedByUser = int(MoveResult::StoppedByUser);
+inline constexpr int Contact = int(MoveResult::Contact);
+inline constexpr int Break = int(MoveResult::Break);
+inline constexpr int HardLimit = int(MoveResult::HardLimit);
+inline constexpr int NotSafe = int(MoveResult::NotSafe);
+inline constexpr int LoadTooHigh = int(MoveResult::LoadTooHigh);
+inline constexpr int LocalControl = int(MoveResult::LocalControl);
+inline constexpr int Moving = int(MoveResult::Moving);
+inline constexpr int Paused = int(MoveResult::Paused);
 }  // namespace State
 
 struct Status {  // "?"

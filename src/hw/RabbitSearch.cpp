@@ -2,9 +2,9 @@
 // search window, identification with the firmware check, and the choices
 // offered at start-up when the stored port does not answer.
 
+#include "core/ProgramEnd.h"
 #include "core/ProgramGlobals.h"
 #include "core/Services.h"
-#include "core/Startup.h"
 #include "hw/ApTimer.h"
 #include "hw/RabbitStuff.h"
 #include "params/Parameters.h"

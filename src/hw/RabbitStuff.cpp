@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
+#include "core/ProgramEnd.h"
 #include "core/ProgramGlobals.h"
 #include "core/Services.h"
-#include "core/Startup.h"
 #include "hw/ApTimer.h"
+#include "hw/DriveLog.h"
 #include "params/NumberText.h"
 #include "params/Parameters.h"
 
@@ -73,6 +74,7 @@ void Put(const QByteArray& text) {
         if (!port)
             return;
         if (port->OutputBufferSize() - port->OutputQueued() >= line.size()) {
+            qCDebug(lcControllerWire, "-> %s", text.toPercentEncoding(" !?").constData());
             port->Write(line);
             return;
         }
@@ -102,6 +104,7 @@ QByteArray Get(char letter, int n, bool showProgress, bool raw) {
         if (ReplyComplete(buffer, letter, n, raw) || ApTimer::Expired(timer))
             break;
     }
+    qCDebug(lcControllerWire, "<- %s", buffer.toPercentEncoding(" !?").constData());
     const qsizetype at = ReplyStart(buffer, letter);
     return at < 0 ? QByteArray() : buffer.mid(at);
 }
@@ -208,9 +211,9 @@ void RateProfileMove(int32_t target, double initialRate, const std::array<double
     SendCommand(ProfileMoveCommand(target, initialRate, profile, stopMask, fibers));
 }
 
-float RateProbe(double stepRate) {
+std::optional<float> RateProbe(double stepRate) {
     if (!PutGet(RateProbeCommand(stepRate), 8))
-        return 0;
+        return std::nullopt;
     return GetReal();
 }
 
@@ -234,47 +237,47 @@ void SendSpeedFactor(double speedFactor) {
     SendCommand(SpeedFactorCommand(speedFactor));
 }
 
-Status ReadStatus() {
+std::optional<Status> ReadStatus() {
     if (!PutGet("?", kStatusLength))
-        return {};
+        return std::nullopt;
     const Status status = DecodeStatus(RabbitGlobals.Reply);
     RabbitGlobals.LastState = status.state;
     RabbitGlobals.BreaksRecorded = status.breaks;
     return status;
 }
 
-LoadStatus ReadLoadStatus() {
+std::optional<LoadStatus> ReadLoadStatus() {
     if (!PutGet("L", kLoadStatusLength))
-        return {};
+        return std::nullopt;
     const LoadStatus status = DecodeLoadStatus(RabbitGlobals.Reply);
     RabbitGlobals.LastState = status.state;
     return status;
 }
 
-FullStatus ReadFullStatus() {
+std::optional<FullStatus> ReadFullStatus() {
     if (!PutGet("F", kFullStatusLength))
-        return {};
+        return std::nullopt;
     return DecodeFullStatus(RabbitGlobals.Reply);
 }
 
-FullStatus ReadAveragedStatus() {
+std::optional<FullStatus> ReadAveragedStatus() {
     if (!PutGet("A", kFullStatusLength))
-        return {};
+        return std::nullopt;
     return DecodeFullStatus(RabbitGlobals.Reply);
 }
 
-int ReadInputPort() {
+std::optional<uint8_t> ReadInputPort() {
     if (!PutGet("R", 2))
-        return 0;
-    return GetHex(2) & 0xFF;
+        return std::nullopt;
+    return uint8_t(GetHex(2) & 0xFF);
 }
 
-void WriteOutputPort(int byte) {
-    PutGet(WriteOutputCommand(byte), 0);
+bool WriteOutputPort(int byte) {
+    return PutGet(WriteOutputCommand(byte), 0);
 }
 
-void WriteLoaderPort(int byte) {
-    PutGet(WriteLoaderCommand(byte), 0);
+bool WriteLoaderPort(int byte) {
+    return PutGet(WriteLoaderCommand(byte), 0);
 }
 
 void SetupLoadAcquisition(int channel, int averaging, int third, int threshold) {
@@ -297,9 +300,9 @@ int ReadRecordedBreaks() {
     return kept;
 }
 
-RecordCount ReadRecordCount() {
+std::optional<RecordCount> ReadRecordCount() {
     if (!PutGet("z", kRecordCountLength))
-        return {};
+        return std::nullopt;
     const RecordCount count = DecodeRecordCount(RabbitGlobals.Reply);
     RabbitGlobals.LoadsRecorded = count.loads;
     RabbitGlobals.RecordSpacing = count.spacing;
@@ -307,7 +310,7 @@ RecordCount ReadRecordCount() {
 }
 
 int UploadForcePosition(double samplesPerReading, const std::function<double(double)>& toNewtons) {
-    const int count = ReadRecordCount().loads;
+    const int count = ReadRecordCount().value_or(RecordCount{}).loads;
     if (Prog.DebugMode)
         MsgBox(QString::number(count) + " loads recorded", Mb::OkOnly, QString());
     RabbitGlobals.ForcePosition.clear();

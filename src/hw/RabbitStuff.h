@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "hw/RabbitCodec.h"
@@ -127,25 +128,27 @@ void SetPosition(int32_t position);
 void Move(int32_t target, double stepRate, int stopMask, int fibers);
 void RateProfileMove(int32_t target, double initialRate, const std::array<double, 6>& profile,
                      int stopMask, int fibers);
-float RateProbe(double stepRate);
+std::optional<float> RateProbe(double stepRate);
 void FullSpeed();
 void Stop();
 void BreakStop();
 void GoOn();
 void SendSpeedFactor(double speedFactor);
 // The replies' positions are the controller's; the caller makes them the
-// program's position.
-RabbitCodec::Status ReadStatus();
-RabbitCodec::LoadStatus ReadLoadStatus();
-RabbitCodec::FullStatus ReadFullStatus();
-RabbitCodec::FullStatus ReadAveragedStatus();
-int ReadInputPort();
-void WriteOutputPort(int byte);
-void WriteLoaderPort(int byte);
+// program's position. Every read is empty when no port is open: nothing was
+// asked, so nothing may be taken as an answer.
+std::optional<RabbitCodec::Status> ReadStatus();
+std::optional<RabbitCodec::LoadStatus> ReadLoadStatus();
+std::optional<RabbitCodec::FullStatus> ReadFullStatus();
+std::optional<RabbitCodec::FullStatus> ReadAveragedStatus();
+std::optional<uint8_t> ReadInputPort();
+// False when no port is open.
+bool WriteOutputPort(int byte);
+bool WriteLoaderPort(int byte);
 void SetupLoadAcquisition(int channel, int averaging, int third, int threshold);
 // "r": as many breaks as the last "?" reported, into the break table.
 int ReadRecordedBreaks();
-RabbitCodec::RecordCount ReadRecordCount();
+std::optional<RabbitCodec::RecordCount> ReadRecordCount();
 // "z" then "Z": the force-versus-position record. `toNewtons` turns a
 // signal (load sum / samples per reading) into newtons. Returns the count.
 int UploadForcePosition(double samplesPerReading, const std::function<double(double)>& toNewtons);

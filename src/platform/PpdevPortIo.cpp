@@ -87,16 +87,20 @@ void PpdevPortIo::ReleaseLPT(int number) {
 }
 
 uint8_t PpdevPortIo::GetPortByte(uint32_t address) {
+    return ReadPortByte(address).value_or(kNobody);
+}
+
+std::optional<uint8_t> PpdevPortIo::ReadPortByte(uint32_t address) {
     if (address == kSpeakerPort)
         return speaker_ ? speaker_->Read() : 0;
     int offset = 0;
     Port* port = FindAddress(address, offset);
     if (port == nullptr || !Claim(*port))
-        return kNobody;
+        return std::nullopt;
     static constexpr unsigned long kRead[] = {PPRDATA, PPRSTATUS, PPRCONTROL};
     unsigned char value = kNobody;
     if (ioctl(port->fd.Get(), kRead[offset], &value) != 0)
-        return kNobody;
+        return std::nullopt;
     return value;
 }
 

@@ -50,6 +50,7 @@ public:
     uint32_t GetLPTBasePort() override;
     void ReleaseLPT(int number) override;
     uint8_t GetPortByte(uint32_t address) override;
+    std::optional<uint8_t> ReadPortByte(uint32_t address) override;
     void SetPortByte(uint32_t address, uint8_t value) override;
     int32_t Close() override;
 

@@ -16,7 +16,6 @@
 #include "core/ApparatusConnection.h"
 #include "core/ProgramGlobals.h"
 #include "core/Services.h"
-#include "core/Startup.h"
 #include "hw/ApTimer.h"
 #include "hw/ParallelPort.h"
 #include "params/Parameters.h"
@@ -178,8 +177,7 @@ void frmHardware::optOutputs_Click(int option) {
 }
 
 void frmHardware::listLPTlist_Click() {
-    Param.LPTnum = int16_t(PortOfEntry(listLPTlist->currentRow()));
-    ParallelPort::SetPortAddresses();
+    ParallelPort::UsePort(PortOfEntry(listLPTlist->currentRow()));
 }
 
 void frmHardware::tmrIO_Timer() {
@@ -230,11 +228,7 @@ void frmHardware::cmdOK_Click() {
 void frmHardware::cmdCancel_Click() {
     Finish();
     QDialog::reject();
-    Param.LPTnum = lptAtOpening_;
-    if (Param.LPTnum != 0)
-        ParallelPort::SetPortAddresses();
-    if (Param.LPTnum == 0 && Prog.Connected && !Prog.Rabbit)
-        EndProgram(QString(), "PROGRAM ENDING");
+    CancelPrinterPortChoice(lptAtOpening_);
 }
 
 void frmHardware::reject() {

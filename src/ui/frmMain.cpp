@@ -20,8 +20,8 @@
 #include "data/Export.h"
 #include "data/GridCommands.h"
 #include "data/OpenDataFile.h"
-#include "hw/RabbitStuff.h"
-#include "motion/MotorState.h"
+#include "hw/Drive.h"
+#include "hw/MotorState.h"
 #include "params/Parameters.h"
 #include "ui/frmCopyColumns.h"
 #include "ui/frmExport.h"
@@ -331,8 +331,7 @@ void frmMain::cmdExit_Click() {
 void frmMain::cmdHardware_Click() {
     frmHardware window(this);
     window.exec();
-    if (Prog.Rabbit && RabbitGlobals.Found)
-        Motor.MotorPosition = RabbitStuff::ReadStatus().position;
+    TakePositionFromDrive();
     ShowPosition();
 }
 

@@ -4,7 +4,7 @@
 #include "hw/ApTimer.h"
 #include "hw/HardwareTester.h"
 #include "hw/ParallelPort.h"
-#include "motion/MotorState.h"
+#include "hw/MotorState.h"
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"
 #include "sim/SimulatedPortIo.h"

@@ -6,7 +6,7 @@
 
 #include "core/ApparatusConnection.h"
 #include "hw/HardwareTester.h"
-#include "motion/MotorState.h"
+#include "hw/MotorState.h"
 #include "support/ScPtyFixture.h"
 
 namespace {
@@ -61,7 +61,7 @@ TEST_F(ControllerTesterTest, AKeptPositionIsOfferedAtStartUp) {
         EXPECT_EQ(Motor.MotorPosition, answer == Mb::Yes ? 2500 : 0);
         // The controller counts from the program's position again ("s" has no
         // reply: a status exchange makes sure it has arrived).
-        EXPECT_EQ(RabbitStuff::ReadStatus().position, Motor.MotorPosition);
+        EXPECT_EQ(RabbitStuff::ReadStatus()->position, Motor.MotorPosition);
         EXPECT_EQ(Sim([](ControllerModel& m) { return m.Counter(); }), Motor.MotorPosition);
         RabbitStuff::SetPosition(2500);
     }

@@ -7,7 +7,7 @@
 #include "hw/ApTimer.h"
 #include "hw/ParallelPort.h"
 #include "hw/PortIo.h"
-#include "motion/MotorState.h"
+#include "hw/MotorState.h"
 #include "params/Parameters.h"
 #include "support/ProgramFixture.h"
 #include "support/RecordingPortIo.h"
@@ -142,7 +142,7 @@ TEST_F(ParallelPortTest, ClassifiesOneReadingWithAndWithoutReverseSense) {
     struct Case {
         bool reverseSense;
         uint8_t reading;
-        uint8_t result;
+        MoveResult result;
     } cases[] = {
         {false, 0x78, ResultNone},      {false, 0xF8, ResultContact},
         {false, 0xE8, ResultContact},    // contact wins over the limit
@@ -170,7 +170,7 @@ TEST_F(ParallelPortTest, OneBreakPerLowPulseOfTheBreakLine) {
     const uint8_t readings[] = {high, low, low, low, high, high, low, high, low};
     const uint8_t expected[] = {0, 3, 0, 0, 0, 0, 3, 0, 3};
     for (size_t i = 0; i < std::size(readings); ++i)
-        EXPECT_EQ(ClassifyInputs(readings[i]), expected[i]) << "reading " << i;
+        EXPECT_EQ(int(ClassifyInputs(readings[i])), expected[i]) << "reading " << i;
 
     // Each move starts with the line expected high again.
     PrepareMove(0, -100, 100, 0x04);
@@ -209,7 +209,7 @@ TEST_F(ParallelPortTest, WithoutTheApparatusNothingIsWrittenOrRead) {
     EmitStep();
     WriteIdle();
     InitMotorIO(true);
-    EXPECT_EQ(ReadInputs(), 0);
+    EXPECT_FALSE(ReadInputs().has_value());
     EXPECT_TRUE(port.writes.empty());
     EXPECT_EQ(port.reads, 0);
 }

@@ -27,7 +27,7 @@ TEST_F(RabbitLinkTest, ReplyInChunksIsAcceptedWhenTheLastChunkCompletesIt) {
     plan.chunkSize = 3;
     plan.chunkDelayMs = 150;
     Faults(plan);
-    const RabbitCodec::Status status = RabbitStuff::ReadStatus();
+    const RabbitCodec::Status status = RabbitStuff::ReadStatus().value();
     EXPECT_EQ(status.position, -302);
     EXPECT_EQ(status.state, 0);
     EXPECT_TRUE(dialogs.shown.empty()) << dialogs.Transcript().toStdString();
@@ -56,7 +56,7 @@ TEST_F(RabbitLinkTest, BlanksInsideAChunkedReplyAreNotCountedAsData) {
     plan.chunkSize = 4;
     plan.chunkDelayMs = 60;
     Faults(plan);
-    const RabbitCodec::Status status = RabbitStuff::ReadStatus();
+    const RabbitCodec::Status status = RabbitStuff::ReadStatus().value();
     EXPECT_EQ(status.state, 11);
     EXPECT_EQ(status.position, 16);
     EXPECT_EQ(status.breaks, 2);
@@ -67,7 +67,7 @@ TEST_F(RabbitLinkTest, NoiseBeforeTheEchoIsDropped) {
     FaultPlan plan;
     plan.noise = QByteArray("#~\x00\xFF\r\n 12", 9);
     Faults(plan);
-    EXPECT_EQ(RabbitStuff::ReadStatus().position, -302);
+    EXPECT_EQ(RabbitStuff::ReadStatus()->position, -302);
     EXPECT_EQ(RabbitStuff::ReadInputPort(), 0);
     EXPECT_TRUE(dialogs.shown.empty()) << dialogs.Transcript().toStdString();
 }
@@ -77,7 +77,7 @@ TEST_F(RabbitLinkTest, SilenceTimesOutAndRetryStopsTheControllerAndAsksAgain) {
     plan.silentReplies = 1;
     Faults(plan);
     dialogs.Expect(kTimeout, kRetry);
-    EXPECT_EQ(RabbitStuff::ReadStatus().position, -302);
+    EXPECT_EQ(RabbitStuff::ReadStatus()->position, -302);
     EXPECT_EQ(dialogs.Last().text,
               "Communications with System Controller timed out during \"PutGet ?\". Check that "
               "the System Controller is functioning and connected to the PC.");
@@ -105,7 +105,7 @@ TEST_F(RabbitLinkTest, ShortReplyNamesTheCountsAndIsAskedAgain) {
     plan.shortReplies = 1;
     Faults(plan);
     dialogs.Expect("Short string (12 of 12)", kRetry);
-    EXPECT_EQ(RabbitStuff::ReadStatus().position, -302);
+    EXPECT_EQ(RabbitStuff::ReadStatus()->position, -302);
 }
 
 TEST_F(RabbitLinkTest, BadHexIsReportedAndTheExchangeStillReturns) {
@@ -113,7 +113,7 @@ TEST_F(RabbitLinkTest, BadHexIsReportedAndTheExchangeStillReturns) {
     plan.garbledReplies = 1;
     Faults(plan);
     dialogs.Expect("\"Bad hex\"", kRetry).Expect("?G0FFFFFED200");
-    const RabbitCodec::Status status = RabbitStuff::ReadStatus();
+    const RabbitCodec::Status status = RabbitStuff::ReadStatus().value();
     EXPECT_EQ(status.state, 0);  // "G0" holds no digit before the G
     EXPECT_EQ(status.position, -302);
     EXPECT_EQ(dialogs.Last().kind, "MsgBox");
@@ -124,7 +124,7 @@ TEST_F(RabbitLinkTest, FourDigitFieldsAreSigned) {
     plan.scripted['z'] = "8000FFFF";
     plan.scripted['R'] = "FF";
     Faults(plan);
-    const RabbitCodec::RecordCount count = RabbitStuff::ReadRecordCount();
+    const RabbitCodec::RecordCount count = RabbitStuff::ReadRecordCount().value();
     EXPECT_EQ(count.loads, -32768);
     EXPECT_EQ(count.spacing, -1);
     EXPECT_EQ(RabbitStuff::ReadInputPort(), 0xFF);
@@ -139,7 +139,7 @@ TEST_F(RabbitLinkTest, CommandsReachTheController) {
     RabbitStuff::SendSwitches();
     RabbitStuff::WriteOutputPort(0x06);
     RabbitStuff::WriteLoaderPort(0x0C);
-    EXPECT_FLOAT_EQ(RabbitStuff::RateProbe(1000), float(ControllerModel::kProfileClock));
+    EXPECT_FLOAT_EQ(RabbitStuff::RateProbe(1000).value(), float(ControllerModel::kProfileClock));
     EXPECT_EQ(Sim([](ControllerModel& m) { return m.Switches(); }), "1101");
     EXPECT_EQ(Sim([](ControllerModel& m) { return m.OutputByte(); }), 0x06);
     EXPECT_EQ(Sim([](ControllerModel& m) { return m.LoaderByte(); }), 0x0C);

@@ -52,7 +52,7 @@ TEST_F(RabbitSearchTest, StoredPortThatAnswersConnectsWithoutAQuestion) {
     EXPECT_EQ(settings.values.value("BIVANE Pro/COMnum"), "3");
     // The port stays open for the run.
     RabbitStuff::SetPosition(77);
-    EXPECT_EQ(RabbitStuff::ReadStatus().position, 77);
+    EXPECT_EQ(RabbitStuff::ReadStatus()->position, 77);
 }
 
 TEST_F(RabbitSearchTest, ScanFindsTheSimulatorAndSaysSo) {
@@ -152,7 +152,7 @@ TEST_F(RabbitSearchTest, TheSimulatorProgramAnswersOnItsDevice) {
     EXPECT_TRUE(RabbitStuff::FindSystemController());
     EXPECT_EQ(RabbitGlobals.FirmwareVersion, "1.05");
     RabbitStuff::SetPosition(-5);
-    EXPECT_EQ(RabbitStuff::ReadStatus().position, -5);
+    EXPECT_EQ(RabbitStuff::ReadStatus()->position, -5);
 }
 
 }  // namespace

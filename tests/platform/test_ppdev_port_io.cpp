@@ -65,6 +65,7 @@ TEST(PpdevPortIo, FilesThatAreNotPortDevicesLeaveTheDriverInactive) {
     driver.SetLPTNumber(1);
     EXPECT_EQ(driver.GetLPTBasePort(), 0u);
     EXPECT_EQ(driver.GetPortByte(889), 0xFF);
+    EXPECT_FALSE(driver.ReadPortByte(889).has_value());  // a failure, not a line state
     driver.SetPortByte(890, 0x0A);  // nobody there: ignored
     EXPECT_EQ(driver.Close(), 0);
 }

@@ -7,7 +7,7 @@
 #include "core/Services.h"
 #include "hw/ApTimer.h"
 #include "hw/ParallelPort.h"
-#include "motion/MotorState.h"
+#include "hw/MotorState.h"
 #include "params/Parameters.h"
 #include "sim/SimulatedPortIo.h"
 #include "support/ProgramFixture.h"
@@ -21,7 +21,7 @@ constexpr uint32_t kStatus = SimulatedPortIo::kBase + 1;
 constexpr uint32_t kControl = SimulatedPortIo::kBase + 2;
 
 struct MoveOutcome {
-    uint8_t result = ResultNone;
+    MoveResult result = ResultNone;
     std::vector<int32_t> breakPositions;
 };
 
@@ -58,7 +58,7 @@ protected:
         while (Motor.MotorPosition != target) {
             ScheduleNextStep();
             while (!StepIsDue()) {
-                const uint8_t result = ClassifyInputs(ReadInputs());
+                const MoveResult result = ClassifyInputs(ReadInputs().value());
                 if (result == ResultBreak) {
                     outcome.breakPositions.push_back(Motor.MotorPosition);
                     if (int(outcome.breakPositions.size()) < breaksExpected)
@@ -244,10 +244,10 @@ TEST_F(BendRigTest, HeldGapBreaksAfterItsLifetime) {
     // Hold the gap and watch the break line, 10 ms at a time.
     const double start = double(clock.Peek()) / 1e9;
     PrepareMove(Motor.MotorPosition, Motor.MotorPosition, 0, StopOnBreak);
-    uint8_t result = ResultNone;
+    MoveResult result = ResultNone;
     while (result == ResultNone && double(clock.Peek()) / 1e9 - start < 10 * lifetime) {
         clock.AdvanceSeconds(0.01);
-        result = ClassifyInputs(ReadInputs());
+        result = ClassifyInputs(ReadInputs().value());
     }
     EXPECT_EQ(result, ResultBreak);
     const double held = double(clock.Peek()) / 1e9 - start;

@@ -66,7 +66,7 @@ protected:
         ApTimerRecord limit;
         ApTimer::Start(limit, float(seconds));
         RabbitCodec::Status status;
-        do status = RabbitStuff::ReadStatus();
+        do status = RabbitStuff::ReadStatus().value();
         while (status.state == RabbitCodec::State::Moving && !ApTimer::Expired(limit));
         return status;
     }

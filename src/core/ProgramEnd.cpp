@@ -1,0 +1,14 @@
+#include "core/ProgramEnd.h"
+
+#include "core/ProgramGlobals.h"
+#include "core/Services.h"
+
+void EndProgram(const QString& message, const QString& title) {
+    Svc().process->RunShutdownHook();
+    if (!message.isEmpty() && !Prog.DebugMode)
+        MsgBox(message, Mb::Critical, title);
+    Prog.DebugMode = true;
+    Svc().process->UnloadAllWindows();
+    Svc().process->Exit(0);
+    throw ProgramEnded{0};  // reached only where Exit leaves the process running
+}

@@ -1,0 +1,25 @@
+// Which drive the program uses: chosen once, by the program type, when the
+// program connects to the apparatus.
+
+#include "core/ProgramGlobals.h"
+#include "hw/ControllerDrive.h"
+#include "hw/DirectDrive.h"
+#include "hw/MotorState.h"
+
+void ConnectDrive() {
+    if (Prog.Rabbit)
+        Motor.ActiveDrive = std::make_shared<ControllerDrive>();
+    else
+        Motor.ActiveDrive = std::make_shared<DirectDrive>();
+}
+
+Drive& TheDrive() {
+    if (!Motor.ActiveDrive)
+        ConnectDrive();
+    return *Motor.ActiveDrive;
+}
+
+void TakePositionFromDrive() {
+    if (const std::optional<int32_t> position = TheDrive().ReadPosition())
+        Motor.MotorPosition = *position;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The System Controller drive: the controller steps the motor and watches the
+// lines; the program starts each move with one command and polls the
+// controller's state and position until the move ends.
+
+#include "hw/ApTimer.h"
+#include "hw/Drive.h"
+
+class ControllerDrive : public Drive {
+public:
+    void InitMotorIO(bool bendTester, bool skipLimits) override;
+    bool Present() const override;
+    bool Busy() const override;
+    std::optional<uint8_t> ReadInputs() override;
+    uint8_t IdleOutputs() const override { return 0; }
+    bool HasAuxiliaryOutput() const override { return true; }
+    bool WriteOutputs(uint8_t byte) override;
+    bool WriteLoaderByte(uint8_t byte) override;
+
+    std::optional<int32_t> ReadPosition() override;
+    bool SetPosition(int32_t position) override;
+    void SendSwitches() override;
+    std::optional<int32_t> KeptPosition() override { return ReadPosition(); }
+
+    bool SupportsRateProfile() const override { return true; }
+    std::optional<float> RateProbe(double rate) override;
+    bool StartMove(const MoveRequest& request, const RateProfile* profile = nullptr) override;
+    MoveProgress Advance() override;
+    void RequestStop(MoveResult why = MoveResult::StoppedByUser) override;
+    void Resume() override;
+    void FinishMove() override {}
+    int CollectBreaks() override;
+
+    // The controller is polled this often during a move.
+    static constexpr float kPollSeconds = 0.3f;
+    // Fast moves start at half their rate until this far from the start.
+    static constexpr double kHalfSpeedFrom = 5000;
+    static constexpr int32_t kHalfSpeedSteps = 1000;
+
+private:
+    bool WaitForPoll();
+    void Poll();
+    void StopNow();
+
+    struct Move {
+        MoveResult result = MoveResult::TargetReached;
+        int32_t start = 0;
+        bool halfSpeed = false;
+        bool stopRequested = false;
+        int64_t startTicks = 0;
+        ApTimerRecord poll;
+    };
+    Move move_;
+};

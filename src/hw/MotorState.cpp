@@ -1,0 +1,3 @@
+#include "hw/MotorState.h"
+
+MotorGlobals Motor;

@@ -1,3 +1,0 @@
-#include "motion/MotorState.h"
-
-MotorGlobals Motor;
