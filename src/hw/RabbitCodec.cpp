@@ -102,7 +102,9 @@ int DataCount(QByteArrayView text, int from) {
 }
 
 bool VersionReplyComplete(QByteArrayView text) {
-    return text.endsWith('\r') && text.contains(QByteArrayView("version"));
+    // The CR that ends the version line; a line feed after it changes nothing.
+    const qsizetype at = text.indexOf(QByteArrayView("version"));
+    return at >= 0 && text.indexOf('\r', at) >= 0;
 }
 
 QString VersionFromReply(QByteArrayView text) {
@@ -110,6 +112,9 @@ QString VersionFromReply(QByteArrayView text) {
     if (at < 0)
         return QString();
     QByteArrayView rest = text.sliced(at + 7);
+    const qsizetype end = rest.indexOf('\r');
+    if (end >= 0)
+        rest = rest.first(end);
     while (!rest.isEmpty() && IsBlank(rest.front())) rest = rest.sliced(1);
     while (!rest.isEmpty() && IsBlank(rest.back())) rest.chop(1);
     return QString::fromLatin1(rest);

@@ -65,9 +65,11 @@ int DataCount(QByteArrayView text, int from);
 // two stops between line ends, then the version request.
 inline constexpr char kVersionRequest[] = "\r!\r!\r\rV\r";
 inline constexpr char kMinimumFirmware[] = "1.02";
-// The reply is complete when it ends with CR and contains "version".
+// The reply is complete when it contains "version" and the CR that ends
+// that line has come.
 bool VersionReplyComplete(QByteArrayView text);
-// The text after "version", without spaces, CR and LF; empty when absent.
+// The text after "version" up to its CR, without spaces and line ends; empty
+// when absent.
 QString VersionFromReply(QByteArrayView text);
 // Versions compare as text, character by character: "1.1" is newer than
 // "1.02", "1.01" is older.

@@ -160,12 +160,14 @@ bool IdentifyPort(int comNumber) {
     port.DiscardInput();
     port.Write(kVersionRequest);
     const QByteArray reply = ReadVersionReply(port);
-    const bool answers = reply.contains("version");
+    // A reply cut off before its line ended is no version: taking it would
+    // end the program on a firmware "version" of half a number.
+    const bool answers = VersionReplyComplete(reply);
     if (answers) {
         RabbitGlobals.FirmwareVersion = VersionFromReply(reply);
         if (FirmwareTooOld(RabbitGlobals.FirmwareVersion))
             FirmwareNeeded(RabbitGlobals.FirmwareVersion, false);
-        ReadRecordCount();
+        (void)ReadRecordCount();
     }
     ClosePort();
     return answers;

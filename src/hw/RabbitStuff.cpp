@@ -86,10 +86,16 @@ void Put(const QByteArray& text) {
     }
 }
 
+double ExchangeCap(int n) {
+    return 2.0 * kExchangeTimeout + 2.0 * (std::max(n, 0) + 16) / kCharactersPerSecond;
+}
+
 QByteArray Get(char letter, int n, bool showProgress, bool raw) {
     QByteArray buffer;
     ApTimerRecord timer;
     ApTimer::Start(timer, kExchangeTimeout);
+    ApTimerRecord cap;
+    ApTimer::Start(cap, float(ExchangeCap(n)));
     for (;;) {
         DoEvents();
         SerialLink* port = Link();
@@ -101,8 +107,14 @@ QByteArray Get(char letter, int n, bool showProgress, bool raw) {
                 Svc().dialogs->UpdateProgress(std::min<int>(int(buffer.size()), n + 4),
                                               RabbitGlobals.ProgressText);
         }
-        if (ReplyComplete(buffer, letter, n, raw) || ApTimer::Expired(timer))
+        if (ReplyComplete(buffer, letter, n, raw))
             break;
+        if (ApTimer::Expired(timer) || ApTimer::Expired(cap)) {
+            // What came is not the reply; the caller reports the time-out.
+            if (ApTimer::Expired(cap))
+                buffer.clear();
+            break;
+        }
     }
     qCDebug(lcControllerWire, "<- %s", buffer.toPercentEncoding(" !?").constData());
     const qsizetype at = ReplyStart(buffer, letter);

@@ -75,13 +75,20 @@ namespace RabbitStuff {
 inline constexpr float kExchangeTimeout = 2.0f;  // s without a byte
 inline constexpr float kIdentifyTimeout = 1.0f;  // s for the version reply
 inline constexpr float kSearchPause = 0.1f;      // s between ports while searching
+// 19200 baud, 8 data bits, no parity, 2 stop bits: 11 bits a character.
+inline constexpr double kCharactersPerSecond = 19200.0 / 11.0;
+// The longest an exchange may take for a reply of `n` characters: twice the
+// silence allowed, plus twice the reply's time on the line.
+double ExchangeCap(int n);
 
 // ---- Exchanges ----
 
 // Writes `text` + CR once the output buffer has room for it.
 void Put(const QByteArray& text);
 // Collects bytes until `letter` has come and `n` characters follow it, or
-// until 2 s pass without a byte. Returns the bytes from the letter's first
+// until 2 s pass without a byte, or until the whole exchange has taken far
+// longer than its reply could need (a device that keeps sending bytes but
+// never the reply must not hold the program for ever). Returns the bytes from the letter's first
 // occurrence (a letter of 0: from the start), empty when it never came.
 // Spaces, CR and LF do not count towards `n` unless `raw`.
 QByteArray Get(char letter, int n, bool showProgress, bool raw = false);

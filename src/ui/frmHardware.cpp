@@ -214,7 +214,10 @@ void frmHardware::Play(const QString& wave) {
 
 void frmHardware::cmdOK_Click() {
     if (!Prog.Rabbit) {
-        const int row = listLPTlist->currentRow();
+        // The current row of a focused list is not a choice: only a
+        // selected entry is.
+        const QList<QListWidgetItem*> chosen = listLPTlist->selectedItems();
+        const int row = chosen.isEmpty() ? -1 : listLPTlist->row(chosen.first());
         if (row < 0) {
             MsgBox("You must select one of the printer ports from the list", Mb::Critical);
             return;

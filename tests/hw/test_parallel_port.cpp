@@ -5,9 +5,9 @@
 
 #include "core/Services.h"
 #include "hw/ApTimer.h"
+#include "hw/MotorState.h"
 #include "hw/ParallelPort.h"
 #include "hw/PortIo.h"
-#include "hw/MotorState.h"
 #include "params/Parameters.h"
 #include "support/ProgramFixture.h"
 #include "support/RecordingPortIo.h"

@@ -74,6 +74,8 @@ TEST(RabbitCodec, VersionReplyEndsWithCrAndNamesTheVersion) {
     EXPECT_TRUE(VersionReplyComplete("V\r\nSystem Controller version 1.1\r"));
     EXPECT_FALSE(VersionReplyComplete("V\r\nSystem Controller version 1.1"));
     EXPECT_FALSE(VersionReplyComplete("V\r\nSystem Controller 1.1\r"));
+    EXPECT_TRUE(VersionReplyComplete("V\r\nSystem Controller version 1.1\r\n"));
+    EXPECT_FALSE(VersionReplyComplete("V\r\nSystem Controller version 1."));  // cut off
     EXPECT_EQ(VersionFromReply("V\r\nSystem Controller version  1.1 \r\n"), "1.1");
     EXPECT_EQ(VersionFromReply("no version number"), "number");
     EXPECT_EQ(VersionFromReply("nothing"), "");

@@ -43,6 +43,22 @@ TEST_F(RabbitLinkTest, APauseOfTwoSecondsBetweenChunksIsATimeout) {
     EXPECT_THROW(RabbitStuff::ReadStatus(), ProgramEnded);
 }
 
+// Every byte restarts the silence timer; a device that keeps chattering but
+// never sends the reply still runs into the exchange's overall limit.
+TEST_F(RabbitLinkTest, ADeviceThatStreamsWithoutEverReplyingTimesOut) {
+    FaultPlan plan;
+    plan.noise = QByteArray(400, '~');  // 400 bytes, 50 ms apart: 20 s of chatter
+    plan.chunkSize = 1;
+    plan.chunkDelayMs = 50;
+    Faults(plan);
+    dialogs.Expect(kTimeout, kCancel)
+        .Expect("Are you sure you want to terminate BIVANE Pro", Mb::Yes);
+    EXPECT_THROW(RabbitStuff::ReadStatus(), ProgramEnded);
+    EXPECT_EQ(dialogs.shown[0].text,
+              "Communications with System Controller timed out during \"PutGet ?\". Check "
+              "that the System Controller is functioning and connected to the PC.");
+}
+
 TEST_F(RabbitLinkTest, ADeviceThatDisappearsIsReportedNotFatal) {
     server.reset();  // the adapter is pulled out
     dialogs.Expect(kTimeout, kCancel).Expect("Are you sure you want to terminate", Mb::Yes);

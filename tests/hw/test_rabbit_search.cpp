@@ -5,11 +5,26 @@
 
 #include <QSerialPort>
 
+#include "core/ApparatusConnection.h"
 #include "hw/RabbitStuff.h"
 #include "sim/sc/ScSimulatorProcess.h"
 #include "support/ScPtyFixture.h"
 
 namespace {
+
+// Start-up's windows: nothing is shown on the way to the controller.
+class RecordingWindows : public AppWindows {
+public:
+    void ShowSplash() override {}
+    void UnloadSplash() override {}
+    void LoadMainWindow() override {}
+    void ShowMainWindow() override {}
+    void ShowPosition() override {}
+    void FillMainWindowFields() override {}
+    void OpenDataFileCommand() override {}
+    bool ShowZeroWindow() override { return true; }
+    void ShowHardwareWindow() override { ADD_FAILURE() << "no hardware window expected"; }
+};
 
 const char kChoiceTitle[] = "SCAN FOR SYSTEM CONTROLLER";
 constexpr int kScan = 1;
@@ -97,6 +112,47 @@ TEST_F(RabbitSearchTest, OldFirmwareEndsTheProgram) {
     EXPECT_EQ(dialogs.shown[0].style, Mb::Critical);
     EXPECT_EQ(dialogs.Last().text, "Newer System Controller firmware needed");
     EXPECT_FALSE(RabbitGlobals.Port);
+}
+
+// The version line cut off before its CR (the rest came after the second
+// allowed) is no answer: not a firmware version of "1." that ends the program.
+TEST_F(RabbitSearchTest, AVersionReplyCutOffBeforeItsLineEndIsNotIdentified) {
+    FaultPlan plan;
+    plan.scripted['V'] = "version 1.";
+    plan.chunkSize = 11;  // "Vversion 1." now, the line end 1.5 s later
+    plan.chunkDelayMs = 1500;
+    Faults(plan);
+    EXPECT_FALSE(RabbitStuff::IdentifyPort(3));
+    EXPECT_TRUE(dialogs.shown.empty()) << dialogs.Transcript().toStdString();
+    EXPECT_FALSE(RabbitGlobals.Port);
+}
+
+// Start-up sets the motor lines up for the controller too: its step-rate
+// switch goes out on, and a stored experiment speed above what the motor can
+// do is lowered (twice as far in the types with a pull length).
+TEST_F(RabbitSearchTest, StartUpSetsTheMotorUpForTheController) {
+    struct Case {
+        ProgramKind kind;
+        double limitFactor;
+    } cases[] = {{ProgramKind::BivanePro, 1}, {ProgramKind::Mavek, 2}};
+    for (const Case& c : cases) {
+        StartAs(c.kind);
+        Svc().clock = &steady;
+        ApTimer::Initialise();
+        StartSimulator();
+        Param.COMnum = 3;
+        Param.MaxStepRate = 1000;
+        Param.MicronsPerStep = 0.5;
+        Param.ExptSpeed = 5000;
+        RecordingWindows windows;
+        ConnectToApparatus(windows);
+        RecoverPosition();
+        ASSERT_TRUE(RabbitStuff::ReadStatus());  // a round trip: "S" has been taken
+        EXPECT_DOUBLE_EQ(Param.ExptSpeed, 500 * c.limitFactor) << Prog.ProgramType.toStdString();
+        const QString switches = Sim([](ControllerModel& m) { return m.Switches(); });
+        EXPECT_EQ(switches.mid(2, 1), "1") << switches.toStdString();
+        EXPECT_TRUE(server->Received().contains("S" + switches.toLatin1()));
+    }
 }
 
 TEST_F(RabbitSearchTest, SilentPortIsNotFoundAndTheUserCanContinueWithout) {

@@ -10,6 +10,7 @@
 #include "core/ProgramState.h"
 #include "core/Services.h"
 #include "hw/ApTimer.h"
+#include "hw/MotorState.h"
 #include "hw/ParallelPort.h"
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"
@@ -64,6 +65,35 @@ private Q_SLOTS:
         window.cmdOK->click();
         QCOMPARE(dialogs->Last().style, Mb::Critical);
         QCOMPARE(Param.LPTnum, int16_t(0));
+    }
+
+    // A focused list reports a current row without anything being selected;
+    // that is no choice of port.
+    void okWithOnlyACurrentRowAsksForAChoice() {
+        frmHardware window;
+        window.listLPTlist->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+        QCOMPARE(window.listLPTlist->currentRow(), 0);
+        dialogs->Expect("You must select one of the printer ports from the list");
+        window.cmdOK->click();
+        QCOMPARE(Param.LPTnum, int16_t(0));
+        QVERIFY(!settings.values.contains("BIVANE Direct/LPTnum"));
+    }
+
+    // Opening the window sets the lines up afresh: a move's leftover idle
+    // byte (the direction line) is not where the tester starts from, and the
+    // position the user has zeroed stays.
+    void openingStartsFromAFreshSetUpAndKeepsThePosition() {
+        ParallelPort::UsePort(1);
+        ParallelPort::PrepareMove(0, -10, 100, 0);  // closing: idle byte has the direction bit
+        QCOMPARE(ParPort.IdleByte, uint8_t(0x08));
+        Motor.MotorPosition = 4321;
+        port.writes.clear();
+        frmHardware window;
+        QCOMPARE(ParPort.IdleByte, uint8_t(0));
+        QCOMPARE(window.Tester().State().outputByte, uint8_t(0));
+        QVERIFY(std::find(port.writes.begin(), port.writes.end(),
+                          RecordingPortIo::Write{0x37A, 0}) != port.writes.end());
+        QCOMPARE(Motor.MotorPosition, int32_t(4321));
     }
 
     void inputsAreReadOnceAPortIsPicked() {
