@@ -9,6 +9,7 @@
 #include "hw/ParallelPort.h"
 #include "hw/RabbitStuff.h"
 #include "mechanics/Fiber.h"
+#include "motion/Motor.h"
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"
 
@@ -20,6 +21,7 @@ void ResetProgramState() {
     RabbitGlobals = RabbitStuffState{};
     ParPort = ParallelPortGlobals{};
     Motor = MotorGlobals{};
+    Motion = MotionGlobals{};
     AutoMode = AutoModeGlobals{};
     Data = DataGlobals{};
     GridCmd = GridCommandGlobals{};

@@ -22,6 +22,7 @@ public:
     void SendSwitches() override;
     std::optional<int32_t> KeptPosition() override { return ReadPosition(); }
 
+    bool ReportsUserStops() const override { return true; }
     bool SupportsRateProfile() const override { return true; }
     std::optional<float> RateProbe(double rate) override;
     bool StartMove(const MoveRequest& request, const RateProfile* profile = nullptr) override;

@@ -20,6 +20,7 @@ public:
     void SendSwitches() override {}  // read from the parameters at each move
     std::optional<int32_t> KeptPosition() override { return std::nullopt; }
 
+    bool ReportsUserStops() const override { return false; }
     bool SupportsRateProfile() const override { return false; }
     std::optional<float> RateProbe(double) override { return std::nullopt; }
     bool StartMove(const MoveRequest& request, const RateProfile* profile = nullptr) override;

@@ -86,6 +86,9 @@ public:
     // ---- Moves ----
 
     virtual bool SupportsRateProfile() const = 0;
+    // A stop the user asked for comes back from the drive as its own report
+    // ("stopped by user"), so it is no surprise to report.
+    virtual bool ReportsUserStops() const = 0;
     // The controller's answer to the rate probe; empty when there is none.
     virtual std::optional<float> RateProbe(double rate) = 0;
     // Starts a move from the program's position (`Motor.MotorPosition`), at a

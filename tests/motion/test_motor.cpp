@@ -1,0 +1,171 @@
+// The move request on the simulated bend rig: what ends a move, what is
+// reported, the keys of the moving window, and the rate-profile values.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/Services.h"
+#include "hw/ApTimer.h"
+#include "hw/MotorState.h"
+#include "hw/ParallelPort.h"
+#include "motion/Motor.h"
+#include "motion/MovingView.h"
+#include "params/Parameters.h"
+#include "sim/SimulatedPortIo.h"
+#include "support/ProgramFixture.h"
+
+namespace {
+
+class RecordingView : public MovingView {
+public:
+    void Open(const QString& title, bool lock) override {
+        calls << "Open " + title + (lock ? " locked" : "");
+    }
+    void ShowPosition(int32_t position) override { lastPosition = position; }
+    void ShowBreakLabel(const QString& text) override { labels << text; }
+    void Close() override { calls << "Close"; }
+    QStringList calls;
+    QStringList labels;
+    int32_t lastPosition = 0;
+};
+
+class MotorTest : public ProgramFixture {
+protected:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        ApTimer::Initialise();
+        Param.MaxStepRate = 6000;
+        Param.Noisy = false;
+        BendRigConfig config;
+        config.fibersPerLoad = [] { return int(Param.TestingCount); };
+        port = std::make_unique<SimulatedPortIo>(clock, config);
+        Svc().portIo = port.get();
+        ASSERT_TRUE(ParallelPort::OpenPortDriver());
+        ParallelPort::DiscoverPrinterPorts();
+        ParallelPort::UsePort(1);
+        ConnectDrive();
+        TheDrive().InitMotorIO(true, false);
+        Motion.View = &view;
+    }
+    // A key pressed on the moving window `seconds` into the move.
+    void KeyAt(double seconds, QChar key) {
+        services.pump.At(clock.Peek() + int64_t(seconds * 1e9), [key] { MovingWindowKey(key); });
+    }
+
+    std::unique_ptr<SimulatedPortIo> port;
+    RecordingView view;
+};
+
+TEST_F(MotorTest, AMoveToTheCurrentPositionEndsAtOnceUnreported) {
+    EXPECT_EQ(Move(0, 1000, 0, 0xFF, "Nowhere"), MoveResult::TargetReached);
+    EXPECT_EQ(view.calls, QStringList({"Open Nowhere", "Close"}));
+    EXPECT_EQ(port->Rig().StepsTaken(), 0);
+}
+
+TEST_F(MotorTest, AnyKeyStopsAnUnlockedMoveAndTheStopIsReportedWhenAskedFor) {
+    KeyAt(0.2, 'x');
+    dialogs.Expect("MOTION INTERRUPTED");
+    EXPECT_EQ(Move(5000, 1000, 0, kReportStopped, "Opening"), MoveResult::StoppedByUser);
+    EXPECT_EQ(dialogs.Last().text, "Move stopped by user");
+    EXPECT_EQ(dialogs.Last().style, Mb::Exclamation);
+    EXPECT_NEAR(Motor.MotorPosition, 200, 51);  // within one refresh of the key
+    EXPECT_EQ(view.lastPosition, Motor.MotorPosition);
+}
+
+TEST_F(MotorTest, ALockedKeyboardLeavesOnlyTheButton) {
+    Param.LockKeyboardWhenMoving = true;
+    KeyAt(0.1, 'x');
+    EXPECT_EQ(Move(500, 1000, 0, kReportStopped, "Opening"), MoveResult::TargetReached);
+    EXPECT_EQ(view.calls.first(), "Open Opening locked");
+    services.pump.At(clock.Peek() + 100'000'000, [] { StopRequest(); });
+    EXPECT_EQ(Move(0, 1000, 0, 0, "Closing"), MoveResult::StoppedByUser);
+}
+
+TEST_F(MotorTest, WithoutTheApparatusKeysStandInForTheLinesTheMoveWatches) {
+    Prog.Connected = false;
+    struct Case {
+        QChar key;
+        int32_t target;
+        uint8_t stopMask;
+        MoveResult result;
+    } cases[] = {
+        {'c', -5000, 0, MoveResult::Contact},           // closing: contact is watched
+        {'C', 5000, 0, MoveResult::StoppedByUser},      // opening: it is not
+        {'b', -5000, kStopOnBreak, MoveResult::Break},  //
+        {'B', -5000, 0, MoveResult::StoppedByUser},     // breaks not watched
+        {'L', 5000, 0, MoveResult::HardLimit},
+    };
+    for (const Case& c : cases) {
+        Motor.MotorPosition = 0;
+        KeyAt(0.1, c.key);
+        EXPECT_EQ(Move(c.target, 1000, c.stopMask, 0, "Keys"), c.result)
+            << QString(c.key).toStdString() << " " << c.target;
+    }
+}
+
+TEST_F(MotorTest, ReportsFollowTheMaskButLocalControlIsAlwaysReported) {
+    struct Case {
+        MoveResult result;
+        uint8_t mask;
+        bool bendTester;
+        const char* heading;
+    } cases[] = {
+        {MoveResult::TargetReached, 0xFF, true, ""},
+        {MoveResult::Contact, 0x02, true, "CONTACT DETECTED"},
+        {MoveResult::Contact, 0x00, true, ""},
+        {MoveResult::Break, 0x04, true, "BREAK DETECTED"},
+        {MoveResult::Break, 0x04, false, ""},  // a tensile tester's break is expected
+        {MoveResult::HardLimit, 0x08, true, "HARD LIMIT"},
+        {MoveResult::NotSafe, 0x10, true, "NOT SAFE TO MOVE"},
+        {MoveResult::LoadTooHigh, 0x40, false, "NOT SAFE TO MOVE"},
+        {MoveResult::LocalControl, 0x00, true, "DRIVE UNDER LOCAL CONTROL"},
+    };
+    for (const Case& c : cases) {
+        Prog.IsBendTest = c.bendTester;
+        EXPECT_EQ(ReportFor(c.result, c.mask).heading, c.heading) << int(c.result);
+    }
+    EXPECT_EQ(ReportFor(MoveResult::LocalControl, 0).text,
+              "Stepper motor drive is in local control mode");
+}
+
+TEST_F(MotorTest, BreaksAreCountedOnTheLabelUntilTheLastFiber) {
+    Param.TestingCount = 3;
+    ASSERT_EQ(Move(-200000, 5000, kStopWatchDisable, 0, "Zero"), MoveResult::Contact);
+    Motor.MotorPosition = 0;
+    ASSERT_EQ(Move(10000, 5000, 0, 0, "Load"), MoveResult::TargetReached);
+    Motion.BreaksExpected = 3;
+    Motor.BreaksCounted = 0;
+    EXPECT_EQ(Move(-200000, 1000, kStopOnBreak, 0, "Break"), MoveResult::Break);
+    EXPECT_EQ(Motor.BreaksCounted, 3);
+    EXPECT_EQ(view.labels.first(), "Broken 0 of 3");
+    EXPECT_EQ(view.labels.last(), "Broken 3 of 3");
+}
+
+TEST_F(MotorTest, RateProfileValues) {
+    Param.MicronsPerStep = 0.5;
+    Param.CoatingDiameter = 250;
+    Param.GrooveAngle = 180;  // a flat faceplate: the offset is the coating alone
+    Param.GrooveDepth = 10;
+    const RateProfile strain = ComputeRateProfile(2, 20000, 1000);
+    EXPECT_DOUBLE_EQ(strain.values[3], (250.0 - 10.0) / 0.5);
+    EXPECT_EQ(strain.values[1], 0);
+    EXPECT_EQ(strain.values[4], 0);
+    const RateProfile stress = ComputeRateProfile(1, 20000, 1000);
+    EXPECT_GT(stress.initialRate, 0);
+    EXPECT_DOUBLE_EQ(stress.values[4] * stress.values[5], stress.values[0]);  // √(A/B)·√(A·B) = A
+    EXPECT_DOUBLE_EQ(stress.values[5] / stress.values[4], stress.values[1]);  // … / … = B
+    // A probe answer of 0 is failed arithmetic: zeros, never infinities.
+    for (double value : ComputeRateProfile(1, 20000, 0).values) EXPECT_TRUE(std::isfinite(value));
+}
+
+TEST_F(MotorTest, TheBreakSoundIsABeepOrAWaveOfTheSoundFolderOnly) {
+    Param.BreakSound = "Beep";
+    PlayBreakSound();
+    Param.BreakSound = "../../elsewhere/chime.wav";
+    PlayBreakSound();
+    EXPECT_EQ(services.sound.calls,
+              QStringList({"Beep", "Play " + Prog.AppPath + "/Sounds/chime.wav"}));
+}
+
+}  // namespace
