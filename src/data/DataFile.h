@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "data/SafeFile.h"  // BackupFileName
+
 // Opens (creating it when missing) and reads a data file into the grid, with
 // every check of a wrong or damaged file. True when the grid now shows this
 // file and new results will be appended to it. When the file is refused, the
@@ -21,7 +23,3 @@ bool AppendResultRow();
 // throughout; on failure the old file is left as it was and the person is
 // told.
 bool RewriteDataFile();
-
-// The backup's name: the text after the file name's last "." becomes "BAK";
-// a name without "." (or one already ending in that) gets ".BAK" added.
-QString BackupFileName(const QString& fileName);
