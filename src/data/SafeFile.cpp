@@ -241,7 +241,7 @@ std::optional<FileError> SetAsideUnfinishedLine(const QString& path, const QStri
         return std::nullopt;
     {
         Fd aside(
-            ::open(Native(asidePath).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+            ::open(Native(asidePath).constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
         if (aside.get() < 0)
             return FileErrorFromErrno(errno);
         const bool ok = (EndsWithLineEnd(aside.get()) || WriteAll(aside.get(), "\r\n")) &&

@@ -66,9 +66,10 @@ protected:
         EXPECT_FALSE(crashed);
         // Only an unfinished last line is moved out (beside the file).
         EXPECT_EQ(ReadFile(name), WithoutUnfinishedLine(before)) << name.toStdString();
-        if (WithoutUnfinishedLine(before) != before)
-            EXPECT_TRUE(ReadFile(name + ".unfinished")
-                            .endsWith(before.mid(WithoutUnfinishedLine(before).size()) + "\r\n"));
+        const QByteArray kept = WithoutUnfinishedLine(before);
+        if (kept != before) {
+            EXPECT_TRUE(ReadFile(name + ".unfinished").endsWith(before.mid(kept.size()) + "\r\n"));
+        }
         const QStringList known = {"DATA FILE FORMAT ERROR", "DATA HEADER MISMATCH",
                                    "CORRUPTED DATA?",        "SAVE DATA",
                                    "SAVE DATASHEET AS",      "UNFINISHED LINE SET ASIDE"};
