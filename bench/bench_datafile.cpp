@@ -237,10 +237,16 @@ int main(int argc, char** argv) {
     }
     const double deleteSeconds = Seconds(start);
     const long sequencePeak = PeakKb() - beforeSequence;
+    // The renumbering on its own (the file is not rewritten for this one).
+    start = std::chrono::steady_clock::now();
+    RemoveDataLine(rows / 3);
+    const double renumberSeconds = Seconds(start);
     const double sequenceGrowth = sequencePeak / fileKb;
     std::printf("\nopen + sort + delete one row, %d rows:\n", rows);
-    std::printf("  file2grd %.3f s, SortGrid %.3f s, DeleteDataRow (renumber + rewrite) %.3f s\n",
-                openSeconds, sortSeconds, deleteSeconds);
+    std::printf(
+        "  file2grd %.3f s, SortGrid %.3f s, DeleteDataRow (renumber + rewrite) %.3f s, "
+        "renumbering alone %.3f s\n",
+        openSeconds, sortSeconds, deleteSeconds, renumberSeconds);
     std::printf(
         "  peak memory       %8.1f MB above the %.1f MB before opening = %.2f x file size, "
         "%.2f x the datasheet held after opening (%.1f MB)\n",

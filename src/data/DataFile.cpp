@@ -112,9 +112,19 @@ private:
         qsizetype firstBreak = -1;  // the first line break inside quotes
         int breaks = 0;
 
+        static bool IsSpecial(char c, char mark) { return c == mark || c == '\r' || c == '\n'; }
+
         // The length of the record when its end is among the bytes, else -1.
         qsizetype Run(const char* data, qsizetype size) {
             for (; at < size; ++at) {
+                // Plain text inside a cell needs no decision: skip it quickly.
+                if (state == State::Unquoted || state == State::Comment) {
+                    while (at < size && !IsSpecial(data[at], ',')) ++at;
+                } else if (state == State::Quoted) {
+                    while (at < size && !IsSpecial(data[at], '"')) ++at;
+                }
+                if (at == size)
+                    break;
                 const char c = data[at];
                 const bool lineEnd = c == '\r' || c == '\n';
                 switch (state) {
