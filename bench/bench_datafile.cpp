@@ -1,7 +1,8 @@
 // How fast a large data file is opened and rewritten, and how much memory
-// that takes, beside Python's csv module reading the same file.
+// that takes, beside Python's csv module reading the same file; then what a
+// person's open, sort and delete of one row costs on the same sheet.
 //
-// Usage: bench_datafile [rows]   (default 100000)
+// Usage: bench_datafile [rows]   (default 100000; the goals are for 1000000)
 
 #include <sys/resource.h>
 
@@ -19,6 +20,7 @@
 #include "data/DataFile.h"
 #include "data/DataGlobals.h"
 #include "data/Datasheet.h"
+#include "data/GridCommands.h"
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"
 #include "support/ScriptedDialogs.h"
@@ -211,6 +213,47 @@ int main(int argc, char** argv) {
                 readRate >= pythonRate ? "met" : "NOT MET", readRate / pythonRate);
     std::printf("goal peak < 5 x file size:    %s (%.2f x)\n", readGrowth < 5 ? "met" : "NOT MET",
                 readGrowth);
+
+    // Open, sort by a column and delete one row (which renumbers the rows
+    // and rewrites the file), from an empty sheet: the peak of the whole.
+    InitDatasheet();
+    ResetPeak();
+    const long beforeSequence = CurrentKb();
+    auto start = std::chrono::steady_clock::now();
+    if (!file2grd(path)) {
+        std::fprintf(stderr, "file2grd failed\n");
+        return 1;
+    }
+    const double openSeconds = Seconds(start);
+    const long sheetKb = CurrentKb() - beforeSequence;
+    start = std::chrono::steady_clock::now();
+    SortGrid(6);
+    const double sortSeconds = Seconds(start);
+    dialogs.Expect(QStringLiteral("DELETE ROW"), 2).Expect(QStringLiteral("DELETE ROW"), 1);
+    start = std::chrono::steady_clock::now();
+    if (!DeleteDataRow(2 + rows / 2) || DataRowCount() != rows - 1) {
+        std::fprintf(stderr, "DeleteDataRow failed\n");
+        return 1;
+    }
+    const double deleteSeconds = Seconds(start);
+    const long sequencePeak = PeakKb() - beforeSequence;
+    // The renumbering on its own (the file is not rewritten for this one).
+    start = std::chrono::steady_clock::now();
+    RemoveDataLine(rows / 3);
+    const double renumberSeconds = Seconds(start);
+    const double sequenceGrowth = sequencePeak / fileKb;
+    std::printf("\nopen + sort + delete one row, %d rows:\n", rows);
+    std::printf(
+        "  file2grd %.3f s, SortGrid %.3f s, DeleteDataRow (renumber + rewrite) %.3f s, "
+        "renumbering alone %.3f s\n",
+        openSeconds, sortSeconds, deleteSeconds, renumberSeconds);
+    std::printf(
+        "  peak memory       %8.1f MB above the %.1f MB before opening = %.2f x file size, "
+        "%.2f x the datasheet held after opening (%.1f MB)\n",
+        sequencePeak / 1024.0, beforeSequence / 1024.0, sequenceGrowth,
+        double(sequencePeak) / double(std::max(sheetKb, 1L)), sheetKb / 1024.0);
+    std::printf("goal open+sort+delete peak <= 2 x file size: %s (%.2f x)\n",
+                sequenceGrowth <= 2 ? "met" : "NOT MET", sequenceGrowth);
     for (const QString& failure : dialogs.failures) std::printf("%s\n", qPrintable(failure));
     return dialogs.failures.isEmpty() ? 0 : 1;
 }

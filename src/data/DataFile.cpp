@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/AppWindows.h"
 #include "core/ProgramGlobals.h"
 #include "core/Services.h"
 #include "data/DataGlobals.h"
@@ -41,12 +42,15 @@ constexpr int kHeaderMismatchLimit = 6;
 constexpr int kStopReadingAt = 100;
 constexpr int kAskToClearAbove = 15;
 constexpr qsizetype kChunk = 1 << 20;
-// A longer "line" is not a data line; only its start is kept.
-constexpr qsizetype kMaxLine = 1 << 20;
+// A quoted cell may hold line breaks (as other programs write them), but a
+// quote left open by mistake must not swallow the rest of the file: past
+// this many line breaks without its closing quote, the line ends at its
+// first line break as any other.
+constexpr int kMaxBreaksInQuotes = 100;
 
-// Reads a file line by line in large pieces. CR LF, LF and a lone CR all end
-// a line. The whole file is checked for UTF-8 first, through the same
-// handle, so the decision holds for the file as it was opened.
+// Reads a file record by record in large pieces. CR LF, LF and a lone CR
+// all end a line; inside a quoted cell they belong to the cell. A line is
+// read whole, however long.
 class LineReader {
 public:
     explicit LineReader(const QString& path) {
@@ -54,54 +58,31 @@ public:
         if (fd_ < 0)
             ThrowErrno(errno);
         buf_.resize(kChunk);
-        Utf8Check check;
-        while (Fill()) {
-            check.Feed(QByteArrayView(buf_.constData(), end_));
-            end_ = 0;
-        }
-        utf8_ = check.Valid();
-        if (::lseek(fd_, 0, SEEK_SET) != 0)
-            ThrowErrno(errno);
-        eof_ = false;
-        pos_ = end_ = 0;
     }
     ~LineReader() { ::close(fd_); }
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
-    bool Utf8() const { return utf8_; }
-
     // The next line without its line end; valid until the next call.
     bool Next(QByteArrayView& line) {
-        if (discarding_ && !SkipRestOfLine())
-            return false;
+        if (skipLf_) {
+            if (pos_ == end_ && !Refill())
+                return false;
+            if (buf_[pos_] == '\n')
+                ++pos_;
+            skipLf_ = false;
+        }
+        Scan scan;
         for (;;) {
-            if (skipLf_) {
-                if (pos_ == end_ && !Refill())
-                    return false;
-                if (buf_[pos_] == '\n')
-                    ++pos_;
-                skipLf_ = false;
-            }
-            const char* data = buf_.constData();
-            for (qsizetype i = pos_; i < end_; ++i) {
-                if (data[i] != '\n' && data[i] != '\r')
-                    continue;
-                line = QByteArrayView(data + pos_, i - pos_);
-                pos_ = i + 1;
-                skipLf_ = data[i] == '\r';
-                return true;
-            }
-            if (end_ - pos_ >= kMaxLine) {
-                line = QByteArrayView(data + pos_, kMaxLine);
-                pos_ += kMaxLine;
-                discarding_ = true;
-                return true;
-            }
+            const qsizetype stop = scan.Run(buf_.constData() + pos_, end_ - pos_);
+            if (stop >= 0)
+                return Take(stop, line);
             if (!Refill()) {
+                if (scan.firstBreak >= 0)  // a quote left open to the end
+                    return Take(scan.firstBreak, line);
                 if (pos_ == end_)
                     return false;
-                line = QByteArrayView(data + pos_, end_ - pos_);
+                line = QByteArrayView(buf_.constData() + pos_, end_ - pos_);
                 pos_ = end_;
                 return true;
             }
@@ -122,6 +103,87 @@ public:
     }
 
 private:
+    // Finds the end of a record in the bytes from its start, fed in growing
+    // pieces: where it stopped is kept, so that each byte is looked at once.
+    struct Scan {
+        enum class State { RecordStart, FieldStart, Unquoted, Quoted, AfterQuote, Comment };
+        State state = State::RecordStart;
+        qsizetype at = 0;           // bytes looked at so far
+        qsizetype firstBreak = -1;  // the first line break inside quotes
+        int breaks = 0;
+
+        static bool IsSpecial(char c, char mark) { return c == mark || c == '\r' || c == '\n'; }
+
+        // The length of the record when its end is among the bytes, else -1.
+        qsizetype Run(const char* data, qsizetype size) {
+            for (; at < size; ++at) {
+                // Plain text inside a cell needs no decision: skip it quickly.
+                if (state == State::Unquoted || state == State::Comment) {
+                    while (at < size && !IsSpecial(data[at], ',')) ++at;
+                } else if (state == State::Quoted) {
+                    while (at < size && !IsSpecial(data[at], '"')) ++at;
+                }
+                if (at == size)
+                    break;
+                const char c = data[at];
+                const bool lineEnd = c == '\r' || c == '\n';
+                switch (state) {
+                    case State::RecordStart:
+                        if (c == ' ' || c == '\t')
+                            break;
+                        if (c == ';') {
+                            state = State::Comment;
+                            break;
+                        }
+                        [[fallthrough]];
+                    case State::FieldStart:
+                        if (lineEnd)
+                            return at;
+                        state = c == '"'   ? State::Quoted
+                                : c == ',' ? State::FieldStart
+                                           : State::Unquoted;
+                        break;
+                    case State::Unquoted:
+                    case State::Comment:
+                        if (lineEnd)
+                            return at;
+                        if (c == ',' && state == State::Unquoted)
+                            state = State::FieldStart;
+                        break;
+                    case State::Quoted:
+                        if (c == '"') {
+                            state = State::AfterQuote;
+                        } else if (lineEnd) {
+                            if (firstBreak < 0)
+                                firstBreak = at;
+                            // CR LF is one line break.
+                            if (!(c == '\n' && at > 0 && data[at - 1] == '\r'))
+                                ++breaks;
+                            if (breaks > kMaxBreaksInQuotes)
+                                return firstBreak;
+                        }
+                        break;
+                    case State::AfterQuote:
+                        if (lineEnd)
+                            return at;
+                        state = c == '"'   ? State::Quoted
+                                : c == ',' ? State::FieldStart
+                                           : State::Unquoted;
+                        break;
+                }
+            }
+            return -1;
+        }
+    };
+
+    bool Take(qsizetype length, QByteArrayView& line) {
+        line = QByteArrayView(buf_.constData() + pos_, length);
+        const char end = buf_[pos_ + length];
+        pos_ += length + 1;
+        skipLf_ = end == '\r';
+        return true;
+    }
+
     // Reads more after the unread part; false at the end of the file.
     bool Refill() {
         if (eof_)
@@ -152,29 +214,12 @@ private:
         }
     }
 
-    bool SkipRestOfLine() {
-        for (;;) {
-            while (pos_ < end_) {
-                const char c = buf_[pos_++];
-                if (c == '\n' || c == '\r') {
-                    skipLf_ = c == '\r';
-                    discarding_ = false;
-                    return true;
-                }
-            }
-            if (!Refill())
-                return false;
-        }
-    }
-
     int fd_ = -1;
     QByteArray buf_;
     qsizetype pos_ = 0;
     qsizetype end_ = 0;
     bool eof_ = false;
-    bool utf8_ = false;
     bool skipLf_ = false;
-    bool discarding_ = false;
 };
 
 enum class Outcome { Accepted, Refused, Cleared };
@@ -214,18 +259,50 @@ bool RefuseUnavailable(const QString& fileName) {
     return true;
 }
 
+// The file's encoding is the one its first line beyond plain ASCII is in.
+void NoteEncoding(LineKind kind, bool& decided) {
+    if (decided || kind == LineKind::Ascii)
+        return;
+    Data.Encoding = kind == LineKind::Utf8 ? FileEncoding::Utf8 : FileEncoding::Windows1252;
+    decided = true;
+}
+
 // The first line that is neither empty nor a comment.
-bool FindHeader(LineReader& reader, QString& header) {
+bool FindHeader(LineReader& reader, QString& header, bool& encodingDecided) {
     QByteArrayView raw;
     QByteArray scratch;
     while (reader.Next(raw)) {
-        const QByteArrayView line = LineAsUtf8(raw, reader.Utf8(), scratch).trimmed();
+        LineKind kind = LineKind::Ascii;
+        const QByteArrayView line = LineAsUtf8(raw, scratch, &kind).trimmed();
+        NoteEncoding(kind, encodingDecided);
         if (line.isEmpty() || line.startsWith(';'))
             continue;
         header = QString::fromUtf8(line);
         return true;
     }
     return false;
+}
+
+// Where the unfinished last line of a data file is kept.
+QString UnfinishedLinesFileName(const QString& fileName) {
+    return fileName + ".unfinished";
+}
+
+// An unfinished last line is moved out of the file before it is read, so
+// that it never becomes a row, nor (after the next append) part of one.
+void SetAsideUnfinishedLine(const QString& fileName) {
+    const QString aside = UnfinishedLinesFileName(fileName);
+    bool setAside = false;
+    if (const auto error = SetAsideUnfinishedLine(fileName, aside, setAside))
+        throw RunTimeError{*error};
+    if (!setAside)
+        return;
+    MsgBox("The last line of the data file\r\"" + fileName +
+               "\"\r"
+               "has no line end: it was still being written when the program stopped,\r"
+               "so it is not a result. It has been moved out of the data file into\r\"" +
+               aside + "\"",
+           Mb::Exclamation, QStringLiteral("UNFINISHED LINE SET ASIDE"));
 }
 
 void WriteHeaderLine(const QString& fileName) {
@@ -279,7 +356,7 @@ void OfferToKeepFileHeader() {
 
 // Reads the data lines into new rows. False when the person refuses an
 // import; `imported` tells whether a line lacked the nominal-rate column.
-bool ReadDataLines(LineReader& reader, qint64 fileSize, bool& imported) {
+bool ReadDataLines(LineReader& reader, qint64 fileSize, bool& imported, bool& encodingDecided) {
     DatasheetGrid& grid = Data.grdResults;
     DatasheetGrid::Batch batch(grid);
     grid.ReserveText(fileSize + fileSize / 8);
@@ -288,7 +365,9 @@ bool ReadDataLines(LineReader& reader, qint64 fileSize, bool& imported) {
     QByteArrayView raw;
     char number[24];
     while (Data.CorruptCount <= kStopReadingAt && reader.Next(raw)) {
-        const QByteArrayView line = LineAsUtf8(raw, reader.Utf8(), scratch).trimmed();
+        LineKind kind = LineKind::Ascii;
+        const QByteArrayView line = LineAsUtf8(raw, scratch, &kind).trimmed();
+        NoteEncoding(kind, encodingDecided);
         const int digits = std::snprintf(number, sizeof number, "%d", grid.Rows() - 1);
         const QByteArrayView lineNumber(number, digits);
         if (line.isEmpty() || line.startsWith(';')) {
@@ -329,7 +408,7 @@ void SetNextSpecimenNumber() {
     }
     const double next = any ? 1 + largest : 1;
     Param.SpecimenCount = int32_t(std::clamp(next, 1.0, 2147483647.0));
-    DataView().ShowSpecimenCount();
+    DataWindows().SpecimenCountChanged();
 }
 
 void InsistOnSavingImport() {
@@ -345,19 +424,23 @@ Outcome ReadIntoGrid(const QString& fileName) {
     grid.SetRows(2);
     Data.CorruptCount = 0;
     Data.PartialRead = false;
+    Data.Encoding = FileEncoding::Windows1252;
     CreateIfMissing(fileName);
     Data.DataDirectory = QFileInfo(fileName).absolutePath();
     if (RefuseUnavailable(fileName))
         return Outcome::Refused;
+    RemoveStaleTemporaries(fileName, BackupFileName(fileName));
+    SetAsideUnfinishedLine(fileName);
 
     QString header;
+    bool encodingDecided = false;
     std::optional<LineReader> reader;
     reader.emplace(fileName);
-    if (!FindHeader(*reader, header)) {
+    if (!FindHeader(*reader, header, encodingDecided)) {
         reader.reset();
         WriteHeaderLine(fileName);
         reader.emplace(fileName);
-        if (!FindHeader(*reader, header))
+        if (!FindHeader(*reader, header, encodingDecided))
             throw RunTimeError{{62, "Input past end of file"}};
     }
     bool imported = false;
@@ -372,7 +455,7 @@ Outcome ReadIntoGrid(const QString& fileName) {
         OfferToKeepFileHeader();
 
     Data.CorruptCount = 0;
-    if (!ReadDataLines(*reader, QFileInfo(fileName).size(), imported))
+    if (!ReadDataLines(*reader, QFileInfo(fileName).size(), imported, encodingDecided))
         return Outcome::Refused;
     if (Data.CorruptCount > kAskToClearAbove && AskToClearCorruptData()) {
         grid.SetRows(2);
@@ -401,7 +484,7 @@ void ReportWriteFailure() {
         "Do you want to export the datasheet now?";
     if (MsgBox(text, Mb::YesNo | Mb::Critical, QStringLiteral("ERROR WRITING RESULTS TO FILE")) ==
         Mb::Yes)
-        DataView().ShowExportWindow();
+        DataWindows().ExportRequested();
 }
 
 // Data rows in file order: by the line number in column 0; rows without
@@ -432,6 +515,7 @@ bool file2grd(const QString& fileName) {
     Data.grdResults = previousGrid.FirstRows(2);
     const QString previousName = Param.DataFileName;
     const bool previousPartial = Data.PartialRead;
+    const FileEncoding previousEncoding = Data.Encoding;
     Outcome outcome = Outcome::Refused;
     try {
         outcome = ReadIntoGrid(fileName);
@@ -444,10 +528,11 @@ bool file2grd(const QString& fileName) {
         Data.grdResults = std::move(previousGrid);
         Param.DataFileName = previousName;
         Data.PartialRead = previousPartial;
+        Data.Encoding = previousEncoding;
     }
     if (DatasheetView* view = Data.grdResults.View())
         view->GridReset();
-    DataView().ShowDataFileName();
+    DataWindows().DataFileChanged();
     SaveSettingValue(true, QStringLiteral("DataFileName"), Param.DataFileName);
     DataView().ScrollToEnd();
     return outcome == Outcome::Accepted;
@@ -500,14 +585,4 @@ bool RewriteDataFile() {
     if (!ok)
         ReportWriteFailure();
     return ok;
-}
-
-QString BackupFileName(const QString& fileName) {
-    const QString base = QFileInfo(fileName).fileName();
-    const QString folder = fileName.left(fileName.size() - base.size());
-    const qsizetype dot = base.lastIndexOf(u'.');
-    QString backup = dot < 0 ? fileName + ".BAK" : folder + base.left(dot + 1) + "BAK";
-    if (backup == fileName)
-        backup = fileName + ".BAK";
-    return backup;
 }

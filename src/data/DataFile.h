@@ -4,11 +4,15 @@
 
 #include <QString>
 
+#include "data/SafeFile.h"  // BackupFileName
+
 // Opens (creating it when missing) and reads a data file into the grid, with
 // every check of a wrong or damaged file. True when the grid now shows this
 // file and new results will be appended to it. When the file is refused, the
 // grid and the data file name are what they were before (or both cleared,
-// when the person chose to clear the table).
+// when the person chose to clear the table). Before reading, what
+// interrupted rewrites left beside the file is removed, and an unfinished
+// last line (no line end) is moved into NAME.unfinished beside it.
 bool file2grd(const QString& fileName);
 
 // Writes the grid's last row to the end of the data file; the row is on the
@@ -21,7 +25,3 @@ bool AppendResultRow();
 // throughout; on failure the old file is left as it was and the person is
 // told.
 bool RewriteDataFile();
-
-// The backup's name: the text after the file name's last "." becomes "BAK";
-// a name without "." (or one already ending in that) gets ".BAK" added.
-QString BackupFileName(const QString& fileName);

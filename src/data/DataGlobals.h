@@ -8,6 +8,9 @@
 #include <functional>
 
 #include "data/DatasheetGrid.h"
+#include "data/TextCodec.h"
+
+class DataFileWindows;
 
 enum class FileStep;
 
@@ -35,6 +38,11 @@ struct DataGlobals {
     // the grid holds only the file's first part and must never be written
     // back over the whole file.
     bool PartialRead = false;
+    // The data file's encoding, kept when it is appended to or rewritten.
+    FileEncoding Encoding = FileEncoding::Windows1252;
+
+    // What the windows show of the data file; not owned. Null shows nothing.
+    DataFileWindows* Windows = nullptr;
 
     // Test hook: returns true to make that step of writing a file fail as a
     // failing disk would.

@@ -36,19 +36,27 @@ char* CopyUnquoted(QByteArrayView text, char* out) {
     }
 }
 
+// Copies quoted text; a line break in it (other programs write them inside
+// quotes) becomes a blank, as the cell is shown and written back.
+char* CopyQuotedText(const char* from, qsizetype size, char* out) {
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = from[i];
+        *out++ = c == '\r' || c == '\n' ? ' ' : c;
+    }
+    return out;
+}
+
 // Copies a quoted field from just after its opening quote; `pos` becomes the
 // position after the closing quote, or -1 when the line ends first.
 char* CopyQuoted(QByteArrayView line, qsizetype& pos, char* out) {
     for (;;) {
         const qsizetype quote = line.indexOf('"', pos);
         if (quote < 0) {
-            std::memcpy(out, line.data() + pos, size_t(line.size() - pos));
-            out += line.size() - pos;
+            out = CopyQuotedText(line.data() + pos, line.size() - pos, out);
             pos = -1;
             return out;
         }
-        std::memcpy(out, line.data() + pos, size_t(quote - pos));
-        out += quote - pos;
+        out = CopyQuotedText(line.data() + pos, quote - pos, out);
         if (quote + 1 < line.size() && line[quote + 1] == '"') {
             *out++ = '"';
             pos = quote + 2;
@@ -100,8 +108,12 @@ int DigitGroups(Text<C> s, int sep, int maxDigits, int* values, int* widths, int
         if (count == max)
             return 0;
         int value = 0, width = 0;
-        for (; i < s.n && s.Digit(i); ++i, ++width) value = value * 10 + (s.At(i) - '0');
-        if (width == 0 || width > maxDigits)
+        for (; i < s.n && s.Digit(i); ++i, ++width) {
+            if (width == maxDigits)
+                return 0;  // too long a run: also before its value could overflow
+            value = value * 10 + (s.At(i) - '0');
+        }
+        if (width == 0)
             return 0;
         values[count] = value;
         widths[count++] = width;
@@ -219,6 +231,29 @@ bool PlainAscii(QByteArrayView cell) {
         if ((c & 0x80) || c == ',' || c == '"' || c == '\r' || c == '\n')
             return false;
     return true;
+}
+
+// A line whose first cell starts with ";" would read back as a comment.
+template <typename Text>
+bool StartsLikeComment(const Text& cell) {
+    for (auto c : cell) {
+        if (c == ' ' || c == '\t')
+            continue;
+        return c == ';';
+    }
+    return false;
+}
+
+QString QuoteAlways(QString text) {
+    text.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + text + u'"';
+}
+
+// The cell of column `col` as a file line holds it.
+QString FileCell(const QString& cell, int col) {
+    if (col == 1 && StartsLikeComment(cell))
+        return QuoteAlways(WithoutLineBreaks(cell));
+    return QuoteCell(cell);
 }
 
 }  // namespace
@@ -348,15 +383,14 @@ QString QuoteCell(const QString& cell) {
     QString text = WithoutLineBreaks(cell);
     if (!text.contains(u',') && !text.contains(u'"'))
         return text;
-    text.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + text + u'"';
+    return QuoteAlways(text);
 }
 
 void grd2arr(int row, const QString& delimiter) {
     const bool quote = delimiter == QStringLiteral(",");
     for (int c = 1; c < Data.NumCols; ++c) {
         const QString cell = Data.grdResults.TextMatrix(row, c);
-        Data.Fields[size_t(c)] = quote ? QuoteCell(cell) : WithoutLineBreaks(cell);
+        Data.Fields[size_t(c)] = quote ? FileCell(cell, c) : WithoutLineBreaks(cell);
     }
 }
 
@@ -387,10 +421,10 @@ void AppendFileLine(int row, QByteArray& out) {
             return;
         if (col > 1)
             out.append(',');
-        if (PlainAscii(cell))
+        if (PlainAscii(cell) && !(col == 1 && StartsLikeComment(cell)))
             out.append(cell);
         else
-            AppendWindows1252(QuoteCell(QString::fromUtf8(cell)), out);
+            AppendEncoded(FileCell(QString::fromUtf8(cell), col), Data.Encoding, out);
         next = col + 1;
     });
     for (; next <= last; ++next)

@@ -64,8 +64,10 @@ QString RowToLine(int row, const QString& delimiter);
 
 // A cell as the data file holds it: quoted when it contains a comma or a
 // double quote. Line breaks, which would split the row, become blanks.
+// (The first cell of a line is also quoted when it starts with ";", which
+// would make the line a comment; grd2arr and AppendFileLine see to that.)
 QString QuoteCell(const QString& cell);
-// RowToLine(row, ",") in Windows-1252 with its CR LF, appended to `out`
+// RowToLine(row, ",") in the data file's encoding with its CR LF, appended to `out`
 // without the detour through Data.Fields (for whole-file writes). A row
 // that was an empty or comment line stays an empty line.
 void AppendFileLine(int row, QByteArray& out);

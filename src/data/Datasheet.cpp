@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "core/Services.h"
@@ -143,10 +144,21 @@ bool RemoveDataLine(int lineNumber) {
         return false;
     DatasheetGrid& grid = Data.grdResults;
     grid.RemoveRow(row);
+    // Renumbered where the numbers stand: one report for the column, not one
+    // per row of a sheet that may hold a million.
+    DatasheetView* const view = grid.View();
+    grid.SetView(nullptr);
+    char text[16];
     for (int r = 2; r < grid.Rows(); ++r) {
         int number = 0;
-        if (LineNumberOf(r, number) && number > lineNumber)
+        if (!LineNumberOf(r, number) || number <= lineNumber)
+            continue;
+        const int length = std::snprintf(text, sizeof text, "%d", number - 1);
+        if (!grid.ShortenFirstCell(r, QByteArrayView(text, length)))
             grid.SetTextMatrix(r, 0, QString::number(number - 1));
     }
+    grid.SetView(view);
+    if (view)
+        view->CellsChanged(2, grid.Rows() - 1, 0);
     return true;
 }

@@ -114,6 +114,26 @@ bool DatasheetGrid::RowIsBlank(int row) const {
     return blank;
 }
 
+bool DatasheetGrid::ShortenFirstCell(int row, QByteArrayView text) {
+    if (row < 0 || row >= Rows() || Cols() == 0)
+        return false;
+    RowRef& ref = rows_[size_t(row)];
+    const qsizetype end = StoredRow(row).indexOf('\0');
+    const qsizetype old = end < 0 ? ref.length : end;
+    if (text.size() > old || text.contains('\0'))
+        return false;
+    // The shorter text ends where the old one did; the bytes before it are
+    // no longer used.
+    const qsizetype cut = old - text.size();
+    std::copy(text.begin(), text.end(), pool_.data() + ref.offset + cut);
+    ref.offset += cut;
+    ref.length -= cut;
+    unused_ += cut;
+    if (Reporting())
+        view_->CellChanged(row, 0);
+    return true;
+}
+
 int DatasheetGrid::AddRow() {
     rows_.push_back(RowRef{pool_.size(), 0});
     if (Reporting())

@@ -45,6 +45,12 @@ public:
     // True when every cell of columns 1 and up is empty.
     bool RowIsBlank(int row) const;
 
+    // Puts `text` into column 0 of the row where the old text stands, when it
+    // is no longer (a line number going down): nothing is stored again, so
+    // renumbering a large sheet takes no memory. False when it does not fit.
+    // Reported as a change of the cell.
+    bool ShortenFirstCell(int row, QByteArrayView text);
+
     // Appends one empty row and returns its index.
     int AddRow();
     void RemoveRow(int row);
@@ -85,6 +91,8 @@ public:
     // For the file reader: appends a row already in the stored form (UTF-8
     // cells joined by NUL, no NUL inside a cell), given in parts.
     void AppendStoredRow(QByteArrayView first, QByteArrayView rest = {});
+    // Bytes of row text held, used or not (what the sheet costs in memory).
+    qsizetype StoredBytes() const { return pool_.size(); }
     // Room for this many more bytes of row text.
     void ReserveText(qsizetype bytes) { pool_.reserve(pool_.size() + bytes); }
     // The stored form of a row; valid until the grid changes.

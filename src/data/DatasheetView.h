@@ -1,9 +1,15 @@
 #pragma once
-// What the datasheet needs of the window that shows it. The grid widget
+// What the datasheet tells the window that shows its cells. The grid widget
 // implements it; with none attached (tests, the console front end) the
 // defaults below stand in. Notifications come after the model has changed.
+//
+// The datasheet only reports here; what else the windows show of the data
+// file (its name, the next specimen number, the export window) goes through
+// DataFileWindows, which is the windows' business.
 
 #include <QString>
+
+class DataFileWindows;
 
 class DatasheetView {
 public:
@@ -15,6 +21,8 @@ public:
     virtual void RowsAppended(int /*first*/, int /*count*/) {}
     virtual void RowsRemoved(int /*first*/, int /*count*/) {}
     virtual void CellChanged(int /*row*/, int /*col*/) {}
+    // The cells of one column in rows `firstRow` to `lastRow` changed.
+    virtual void CellsChanged(int /*firstRow*/, int /*lastRow*/, int /*col*/) {}
     virtual void ColumnWidthChanged(int /*col*/) {}
     // Bring the last row and column 1 into view.
     virtual void ScrollToEnd() {}
@@ -22,15 +30,11 @@ public:
     // Width of `text` in the main window's font, in twips. Without a window
     // a character counts as 7 pixels of 15 twips.
     virtual int TextWidthTwips(const QString& text) { return int(text.size()) * 105; }
-
-    // The main window shows the current data file name (Param.DataFileName).
-    virtual void ShowDataFileName() {}
-    // The main window's specimen box shows Param.SpecimenCount.
-    virtual void ShowSpecimenCount() {}
-    // Opens the export window modally. Without a window the whole datasheet
-    // is offered for export to a file.
-    virtual void ShowExportWindow();
 };
 
 // The view attached to the datasheet grid, or the defaults when none is.
 DatasheetView& DataView();
+
+// The windows attached to the data file module (Data.Windows), or, when
+// none are, windows that show nothing.
+DataFileWindows& DataWindows();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/AppWindows.h"
 #include "core/Services.h"
 #include "data/DataGlobals.h"
 #include "data/DataLine.h"
@@ -43,13 +44,17 @@ QString NewNameBeside(const QString& fileName) {
     return info.absolutePath() + "/" + info.completeBaseName() + "_new." + suffix;
 }
 
+// A save-as is written in the data file's encoding, since it becomes the
+// data file; other exports in Windows-1252, as spreadsheet programs expect.
+// A save-as over an existing file keeps that file as its backup.
 std::optional<FileError> WriteExportFile(const QString& fileName, ExportSource source,
                                          const QString& delimiter, bool includeHeaders,
-                                         const GridSelection& selection) {
+                                         const GridSelection& selection, bool saveAs) {
+    const FileEncoding encoding = saveAs ? Data.Encoding : FileEncoding::Windows1252;
     FileReplacement out(fileName);
     QByteArray buffer;
     ForEachExportLine(source, delimiter, includeHeaders, selection, [&](const QString& line) {
-        AppendWindows1252(line, buffer);
+        AppendEncoded(line, encoding, buffer);
         buffer.append("\r\n");
         if (buffer.size() >= kChunk) {
             out.Write(buffer);
@@ -57,8 +62,36 @@ std::optional<FileError> WriteExportFile(const QString& fileName, ExportSource s
         }
     });
     out.Write(buffer);
-    out.Commit(QString());
+    out.Commit(saveAs ? BackupFileName(fileName) : QString());
     return out.Error();
+}
+
+// Only part of the data file is in the grid: saving it over the data file
+// would lose the rest, as a rewrite would.
+bool RefusePartialSaveOver(const QString& fileName) {
+    if (!Data.PartialRead || !SameFile(fileName, Param.DataFileName))
+        return false;
+    MsgBox(
+        QStringLiteral("Only the first part of the data file could be read, so it can not be\r"
+                       "saved over without losing the rest. The data file has not been changed;\r"
+                       "save the datasheet under another name."),
+        Mb::Exclamation, QStringLiteral("DATA FILE NOT REWRITTEN"));
+    return true;
+}
+
+// An export has its own columns and quoting: it must not take the place of
+// the data file or of its backup.
+bool RefuseExportOverDataFile(const QString& fileName) {
+    const QString dataFile = Param.DataFileName;
+    if (dataFile.isEmpty() ||
+        (!SameFile(fileName, dataFile) && !SameFile(fileName, BackupFileName(dataFile))))
+        return false;
+    MsgBox("The export can not be written to\r\"" + fileName +
+               "\"\r"
+               "because it is the data file or its backup, which the export would\r"
+               "replace. Choose another file for the export.",
+           Mb::Exclamation, QStringLiteral("EXPORT FILE NOT WRITTEN"));
+    return true;
 }
 
 void ShowNotSaved() {
@@ -72,7 +105,7 @@ void BecomeDataFile(const QString& fileName) {
     Data.DataDirectory = QFileInfo(fileName).absolutePath();
     Data.PartialRead = false;
     SaveSettingValue(true, QStringLiteral("DataFileName"), fileName);
-    DataView().ShowDataFileName();
+    DataWindows().DataFileChanged();
 }
 
 }  // namespace
@@ -149,7 +182,10 @@ bool ExportGrid(ExportSource source, const QString& delimiter, bool includeHeade
             ShowNotSaved();
             continue;
         }
-        const auto error = WriteExportFile(fileName, source, delim, includeHeaders, selection);
+        if (saveAs ? RefusePartialSaveOver(fileName) : RefuseExportOverDataFile(fileName))
+            continue;
+        const auto error =
+            WriteExportFile(fileName, source, delim, includeHeaders, selection, saveAs);
         if (error) {
             MsgBox("Error " + QString::number(error->number) + ": " + error->description +
                        "\rencountered while exporting data to file.",

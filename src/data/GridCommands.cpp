@@ -10,6 +10,7 @@
 #include "data/DataGlobals.h"
 #include "data/DataLine.h"
 #include "data/Datasheet.h"
+#include "data/TextCodec.h"
 
 GridCommandGlobals GridCmd;
 
@@ -35,9 +36,12 @@ int DigitParts(QStringView s, QChar sep, std::array<long long, 3>& parts,
             return 0;
         long long value = 0;
         int width = 0;
-        for (; i < s.size() && s[i].isDigit() && s[i].unicode() < 128; ++i, ++width)
+        for (; i < s.size() && s[i].isDigit() && s[i].unicode() < 128; ++i, ++width) {
+            if (width == 9)
+                return 0;  // too long a run: also before its value could overflow
             value = value * 10 + (s[i].unicode() - '0');
-        if (width == 0 || width > 9)
+        }
+        if (width == 0)
             return 0;
         parts[size_t(count)] = value;
         widths[size_t(count++)] = width;
@@ -178,12 +182,30 @@ bool IsEditableCell(int row, int col) {
     return col == Data.CommentCol && row >= 2 && row < Data.grdResults.Rows();
 }
 
+bool CommentFitsDataFile(const QString& text) {
+    const QString missing = CharactersNotHeld(text, Data.Encoding);
+    if (missing.isEmpty())
+        return true;
+    const QString charset = Data.Encoding == FileEncoding::Utf8 ? QStringLiteral("UTF-8")
+                                                                : QStringLiteral("Windows-1252");
+    MsgBox("The data file is written in the " + charset +
+               " character set, which can not hold\r"
+               "these characters of the comment: " +
+               missing +
+               "\r"
+               "Please write the comment without them.",
+           Mb::Exclamation, QStringLiteral("CHARACTER NOT ALLOWED"));
+    return false;
+}
+
 bool EndCommentEdit(int row, const QString& text) {
     if (!IsEditableCell(row, Data.CommentCol))
         return true;
     DatasheetGrid& grid = Data.grdResults;
     if (grid.TextMatrix(row, Data.CommentCol) == text)
         return true;
+    if (!CommentFitsDataFile(text))
+        return false;
     grid.SetTextMatrix(row, Data.CommentCol, text);
     FitColumns(Data.CommentCol, false);
     return RewriteDataFile();

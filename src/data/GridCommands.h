@@ -37,10 +37,16 @@ void SortGrid(int col);
 
 // Only the comment of a data row can be edited.
 bool IsEditableCell(int row, int col);
+// True when the data file's encoding can hold every character of the
+// comment; otherwise the person is told which characters it can not hold
+// and the comment is not taken (a character must never silently become
+// "?" in the file).
+bool CommentFitsDataFile(const QString& text);
 // Puts the edited comment into the row, widens the comment column where
 // needed and rewrites the data file. A comment left as it was does not
 // rewrite the file (which would replace the backup with the same text).
-// False when the file could not be rewritten.
+// False when the comment was refused (CommentFitsDataFile) or the file could
+// not be rewritten.
 bool EndCommentEdit(int row, const QString& text);
 
 void HideColumn(int col);

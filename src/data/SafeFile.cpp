@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 
 #include "data/DataGlobals.h"
@@ -61,9 +63,84 @@ QString ResolvedTarget(const QString& path) {
     return info.absoluteFilePath();
 }
 
-QString UniqueSibling(const QString& dir, const QString& name, const char* tag) {
-    const quint32 token = QRandomGenerator::global()->generate();
-    return dir + "/." + name + "." + tag + "-" + QString::number(token, 16);
+// The temporary names of FileReplacement and MakeBackup.
+QString NewVersionPrefix(const QString& name) {
+    return "." + name + ".new-";
+}
+QString BackupTempPrefix(const QString& name) {
+    return "." + name + ".tmp-";
+}
+
+// Closes a descriptor when it goes out of scope.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    // Closes now; false (errno set) when closing failed.
+    bool Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+// Where the file's last line begins: just after its last line end, or 0.
+bool LastLineStart(int fd, off_t size, off_t& start) {
+    char buffer[1 << 16];
+    off_t end = size;
+    while (end > 0) {
+        const off_t from = std::max<off_t>(0, end - off_t(sizeof buffer));
+        const ssize_t n = ::pread(fd, buffer, size_t(end - from), from);
+        if (n != end - from)
+            return false;
+        for (ssize_t i = n - 1; i >= 0; --i) {
+            if (buffer[i] == '\n' || buffer[i] == '\r') {
+                start = from + i + 1;
+                return true;
+            }
+        }
+        end = from;
+    }
+    start = 0;
+    return true;
+}
+
+bool OnlyBlanks(int fd, off_t from, off_t to) {
+    char buffer[1 << 16];
+    while (from < to) {
+        const ssize_t n =
+            ::pread(fd, buffer, size_t(std::min<off_t>(to - from, sizeof buffer)), from);
+        if (n <= 0)
+            return false;
+        for (ssize_t i = 0; i < n; ++i)
+            if (buffer[i] != ' ' && buffer[i] != '\t')
+                return false;
+        from += n;
+    }
+    return true;
+}
+
+bool CopyRange(int in, off_t from, off_t to, int out) {
+    char buffer[1 << 16];
+    while (from < to) {
+        const ssize_t n =
+            ::pread(in, buffer, size_t(std::min<off_t>(to - from, sizeof buffer)), from);
+        if (n <= 0)
+            return false;
+        if (!WriteAll(out, QByteArrayView(buffer, n)))
+            return false;
+        from += n;
+    }
+    return true;
 }
 
 bool SyncFolder(const QString& dir) {
@@ -146,6 +223,70 @@ std::optional<FileError> AppendDurably(const QString& path, QByteArrayView bytes
     return std::nullopt;
 }
 
+std::optional<FileError> SetAsideUnfinishedLine(const QString& path, const QString& asidePath,
+                                                bool& setAside) {
+    setAside = false;
+    Fd file(::open(Native(path).constData(), O_RDWR | O_CLOEXEC));
+    if (file.get() < 0)
+        return FileErrorFromErrno(errno);
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0)
+        return FileErrorFromErrno(errno);
+    off_t start = 0;
+    if (EndsWithLineEnd(file.get()))
+        return std::nullopt;
+    if (!LastLineStart(file.get(), st.st_size, start))
+        return FileErrorFromErrno(errno ? errno : EIO);
+    if (OnlyBlanks(file.get(), start, st.st_size))
+        return std::nullopt;
+    {
+        Fd aside(
+            ::open(Native(asidePath).constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+        if (aside.get() < 0)
+            return FileErrorFromErrno(errno);
+        const bool ok = (EndsWithLineEnd(aside.get()) || WriteAll(aside.get(), "\r\n")) &&
+                        CopyRange(file.get(), start, st.st_size, aside.get()) &&
+                        WriteAll(aside.get(), "\r\n") && ::fsync(aside.get()) == 0 && aside.Close();
+        if (!ok)
+            return FileErrorFromErrno(errno ? errno : EIO);
+    }
+    SyncFolder(QFileInfo(asidePath).absolutePath());
+    if (::ftruncate(file.get(), start) != 0 || ::fsync(file.get()) != 0 || !file.Close())
+        return FileErrorFromErrno(errno);
+    setAside = true;
+    return std::nullopt;
+}
+
+void RemoveStaleTemporaries(const QString& path, const QString& backupPath) {
+    // Only names of exactly the temporary form: the prefix and then a tag of
+    // letters and digits (mkstemp's six, or a hexadecimal number).
+    auto removeBeside = [](const QFileInfo& file, const QString& prefix, qsizetype tagLength) {
+        const QDir dir = file.absoluteDir();
+        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (!name.startsWith(prefix))
+                continue;
+            const QStringView tag = QStringView(name).sliced(prefix.size());
+            if (tag.isEmpty() || tag.size() > 16 || (tagLength > 0 && tag.size() != tagLength))
+                continue;
+            if (!std::all_of(tag.begin(), tag.end(),
+                             [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); }))
+                continue;
+            ::unlink(Native(dir.filePath(name)).constData());
+        }
+    };
+    const QFileInfo target(ResolvedTarget(path));
+    removeBeside(target, NewVersionPrefix(target.fileName()), 6);
+    const QFileInfo backup(backupPath);
+    removeBeside(backup, BackupTempPrefix(backup.fileName()), 0);
+}
+
+bool SameFile(const QString& a, const QString& b) {
+    struct stat sa {
+    }, sb{};
+    return ::stat(Native(a).constData(), &sa) == 0 && ::stat(Native(b).constData(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 FileReplacement::FileReplacement(const QString& path) : target_(ResolvedTarget(path)) {
     const QFileInfo info(target_);
     dir_ = info.absolutePath();
@@ -159,7 +300,7 @@ FileReplacement::FileReplacement(const QString& path) : target_(ResolvedTarget(p
         Fail(errno);
         return;
     }
-    QByteArray pattern = Native(dir_ + "/." + info.fileName() + ".new-XXXXXX");
+    QByteArray pattern = Native(dir_ + "/" + NewVersionPrefix(info.fileName()) + "XXXXXX");
     fd_ = ::mkstemp(pattern.data());
     if (fd_ < 0) {
         Fail(errno);
@@ -224,7 +365,8 @@ bool FileReplacement::MakeBackup(const QString& backupPath) {
     if (::access(target.constData(), F_OK) != 0)
         return true;  // nothing to keep
     const QFileInfo backupInfo(backupPath);
-    const QString temp = UniqueSibling(backupInfo.absolutePath(), backupInfo.fileName(), "tmp");
+    const QString temp = backupInfo.absolutePath() + "/" + BackupTempPrefix(backupInfo.fileName()) +
+                         QString::number(QRandomGenerator::global()->generate(), 16);
     const QByteArray tempName = Native(temp);
     bool linked = false;
     if (!Injected(FileStep::BackupLink) && ::link(target.constData(), tempName.constData()) == 0) {
@@ -266,4 +408,14 @@ bool FileReplacement::MakeBackup(const QString& backupPath) {
         return Fail(error);
     }
     return true;
+}
+
+QString BackupFileName(const QString& fileName) {
+    const QString base = QFileInfo(fileName).fileName();
+    const QString folder = fileName.left(fileName.size() - base.size());
+    const qsizetype dot = base.lastIndexOf(u'.');
+    QString backup = dot < 0 ? fileName + ".BAK" : folder + base.left(dot + 1) + "BAK";
+    if (backup == fileName)
+        backup = fileName + ".BAK";
+    return backup;
 }

@@ -47,6 +47,25 @@ bool HasNoWritePermission(const QString& path);
 // then the data is flushed to the disk and the file closed.
 std::optional<FileError> AppendDurably(const QString& path, QByteArrayView bytes);
 
+// A file's last line without its line end is a write that was cut short (a
+// kill or a power cut during an append), never a result. When the file has
+// one, its bytes are appended, with a line end, to `asidePath` (created when
+// missing) and synced there, and only then cut from the file. `setAside`
+// tells whether there was such a line; a line of blanks only is left alone.
+std::optional<FileError> SetAsideUnfinishedLine(const QString& path, const QString& asidePath,
+                                                bool& setAside);
+
+// Removes what interrupted rewrites of this file left beside it: the
+// temporary new versions and the temporary backups.
+void RemoveStaleTemporaries(const QString& path, const QString& backupPath);
+
+// The backup's name: the text after the file name's last "." becomes "BAK";
+// a name without "." (or one already ending in that) gets ".BAK" added.
+QString BackupFileName(const QString& fileName);
+
+// True when both names lead to the same existing file.
+bool SameFile(const QString& a, const QString& b);
+
 // A complete new version of a file, written beside it and put in its place
 // by Commit. Until then, and after any failure, the file is untouched and
 // the temporary file is removed.

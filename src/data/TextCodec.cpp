@@ -12,13 +12,25 @@ constexpr std::array<char16_t, 32> kHigh = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-char EncodeChar(char16_t c) {
+// The Windows-1252 byte of a character; 0 when the code page lacks it.
+char Windows1252Byte(char16_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
         return char(c);
     for (size_t i = 0; i < kHigh.size(); ++i)
         if (kHigh[i] == c)
             return char(0x80 + i);
-    return '?';
+    return 0;
+}
+
+char EncodeChar(char16_t c) {
+    const char byte = Windows1252Byte(c);
+    return byte != 0 || c == 0 ? byte : '?';
+}
+
+bool IsValidUtf8(QByteArrayView bytes) {
+    Utf8Check check;
+    check.Feed(bytes);
+    return check.Valid();
 }
 
 }  // namespace
@@ -40,12 +52,55 @@ QByteArray ToWindows1252(QStringView text) {
     return out;
 }
 
-QByteArrayView LineAsUtf8(QByteArrayView bytes, bool utf8, QByteArray& scratch) {
+void AppendEncoded(QStringView text, FileEncoding encoding, QByteArray& out) {
+    if (encoding == FileEncoding::Utf8)
+        out.append(text.toUtf8());
+    else
+        AppendWindows1252(text, out);
+}
+
+QString CharactersNotHeld(QStringView text, FileEncoding encoding) {
+    QString missing;
+    if (encoding == FileEncoding::Utf8) {
+        // Only a lone surrogate has no UTF-8 form.
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                ++i;
+            else if (c.isSurrogate() && !missing.contains(c))
+                missing += c;
+        }
+        return missing;
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == 0 || Windows1252Byte(c) != 0)
+            continue;
+        // A character outside the basic plane is a surrogate pair: one character.
+        const qsizetype width =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2
+                                                                                             : 1;
+        const QStringView character = text.sliced(i, width);
+        if (!missing.contains(character))
+            missing += character;
+        i += width - 1;
+    }
+    return missing;
+}
+
+QByteArrayView LineAsUtf8(QByteArrayView bytes, QByteArray& scratch, LineKind* kind) {
     const auto* src = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype n = bytes.size();
     qsizetype i = 0;
-    while (i < n && src[i] != 0 && (utf8 || src[i] < 0x80)) ++i;
-    if (i == n)
+    while (i < n && src[i] != 0 && src[i] < 0x80) ++i;
+    bool hasNul = false;
+    for (qsizetype j = i; j < n && !hasNul; ++j) hasNul = src[j] == 0;
+    bool highBytes = false;
+    for (qsizetype j = i; j < n && !highBytes; ++j) highBytes = src[j] >= 0x80;
+    const bool utf8 = !highBytes || IsValidUtf8(bytes.sliced(i));
+    if (kind)
+        *kind = !highBytes ? LineKind::Ascii : utf8 ? LineKind::Utf8 : LineKind::Windows1252;
+    if (i == n || (utf8 && !hasNul))
         return bytes;
     scratch.resize(n * 3);
     char* out = scratch.data();

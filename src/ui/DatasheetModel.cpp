@@ -136,3 +136,11 @@ void DatasheetModel::CellChanged(int row, int col) {
     const QModelIndex cell = index(tableRow, col);
     Q_EMIT dataChanged(cell, cell);
 }
+
+void DatasheetModel::CellsChanged(int firstRow, int lastRow, int col) {
+    const int first = std::max(TableRow(std::max(firstRow, 1)), 0);
+    const int last = std::min(TableRow(lastRow), rows_ - 1);
+    if (first > last || col < 0 || col >= cols_)
+        return;
+    Q_EMIT dataChanged(index(first, col), index(last, col));
+}

@@ -31,6 +31,7 @@ public:
     void RowsAppended(int first, int count);
     void RowsRemoved(int first, int count);
     void CellChanged(int row, int col);
+    void CellsChanged(int firstRow, int lastRow, int col);
 
 private:
     bool InStep() const;

@@ -4,14 +4,19 @@
 
 #include "core/ApparatusConnection.h"
 #include "core/Services.h"
+#include "data/DataGlobals.h"
 #include "hw/ParallelPort.h"
 #include "params/Parameters.h"
 #include "ui/frmHardware.h"
+#include "ui/grdResults.h"
 
 QtAppWindows::QtAppWindows(QString captionSuffix, bool headless)
     : captionSuffix_(std::move(captionSuffix)), headless_(headless) {}
 
-QtAppWindows::~QtAppWindows() = default;
+QtAppWindows::~QtAppWindows() {
+    if (Data.Windows == this)
+        Data.Windows = nullptr;
+}
 
 namespace {
 
@@ -42,6 +47,7 @@ void QtAppWindows::LoadMainWindow() {
     main_ = new frmMain;
     main_->setAttribute(Qt::WA_DeleteOnClose, false);
     main_->captionSuffix = captionSuffix_;
+    Data.Windows = this;
     main_->Load();
 }
 
@@ -74,4 +80,23 @@ void QtAppWindows::ShowHardwareWindow() {
     }
     frmHardware window(main_);
     window.exec();
+}
+
+void QtAppWindows::DataFileChanged() {
+    if (!main_)
+        return;
+    // A file just opened may hold wider cells than the stored widths allow.
+    main_->grid->FitToLatestRows();
+    main_->DisplayDataFileName();
+}
+
+void QtAppWindows::SpecimenCountChanged() {}
+
+void QtAppWindows::ExportRequested() {
+    // Nobody is there to use the export window: the whole datasheet goes to
+    // a file, as the window's defaults would send it.
+    if (headless_ || !main_)
+        headlessData_.ExportRequested();
+    else
+        main_->cmdExport_Click();
 }

@@ -4,10 +4,11 @@
 #include <memory>
 
 #include "core/AppWindows.h"
+#include "data/HeadlessDataFileWindows.h"
 #include "ui/frmMain.h"
 #include "ui/frmSplash.h"
 
-class QtAppWindows : public AppWindows {
+class QtAppWindows : public AppWindows, public DataFileWindows {
 public:
     // `headless`: nobody is there to use a window, so the choices a window
     // would ask for take their default.
@@ -23,6 +24,11 @@ public:
     bool ShowZeroWindow() override;
     void ShowHardwareWindow() override;
 
+    // DataFileWindows, attached when the main window loads.
+    void DataFileChanged() override;
+    void SpecimenCountChanged() override;
+    void ExportRequested() override;
+
     frmMain* Main() const { return main_; }
 
 private:
@@ -30,4 +36,5 @@ private:
     bool headless_ = false;
     std::unique_ptr<frmSplash> splash_;
     frmMain* main_ = nullptr;  // lives until the process ends
+    HeadlessDataFileWindows headlessData_;
 };

@@ -192,8 +192,6 @@ void frmMain::BuildButtons(QVBoxLayout* column) {
 void frmMain::BuildGrid() {
     grid = new grdResults(centralWidget());
     gridArea->addWidget(grid);
-    grid->onShowDataFileName = [this] { DisplayDataFileName(); };
-    grid->onShowExportWindow = [this] { cmdExport_Click(); };
     connect(grid, &grdResults::PopupRequested, this, &frmMain::ShowGridMenu);
 }
 

@@ -138,8 +138,14 @@ void grdResults::PlaceEditBox() {
 void grdResults::EndEdit() {
     if (!editing_)
         return;
-    editing_ = false;
     const QString text = txtEdit->text();
+    // A comment the data file can not hold stays in the box to be mended.
+    if (text != Data.grdResults.TextMatrix(GridCmd.EditRow, Data.CommentCol) &&
+        !CommentFitsDataFile(text)) {
+        txtEdit->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    editing_ = false;
     txtEdit->hide();
     EndCommentEdit(GridCmd.EditRow, text);
 }
@@ -356,6 +362,10 @@ void grdResults::CellChanged(int row, int col) {
     model_->CellChanged(row, col);
 }
 
+void grdResults::CellsChanged(int firstRow, int lastRow, int col) {
+    model_->CellsChanged(firstRow, lastRow, col);
+}
+
 void grdResults::ColumnWidthChanged(int col) {
     ApplyWidth(col);
 }
@@ -382,23 +392,4 @@ void grdResults::FitToLatestRows() {
         return;
     FitColumnsToRow(0);
     for (int r = std::max(2, rows - kFitSampleRows); r < rows; ++r) FitColumnsToRow(r);
-}
-
-void grdResults::ShowDataFileName() {
-    // A file just opened may hold wider cells than the stored widths allow.
-    FitToLatestRows();
-    if (onShowDataFileName)
-        onShowDataFileName();
-}
-
-void grdResults::ShowSpecimenCount() {
-    if (onShowSpecimenCount)
-        onShowSpecimenCount();
-}
-
-void grdResults::ShowExportWindow() {
-    if (onShowExportWindow)
-        onShowExportWindow();
-    else
-        DatasheetView::ShowExportWindow();
 }

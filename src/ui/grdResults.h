@@ -26,11 +26,6 @@ public:
 
     QLineEdit* txtEdit = nullptr;
 
-    // What the main window does for the datasheet.
-    std::function<void()> onShowDataFileName;
-    std::function<void()> onShowSpecimenCount;
-    std::function<void()> onShowExportWindow;
-
     // The selected rectangle in grid rows and columns (the current cell when
     // nothing is selected).
     GridSelection Selection() const;
@@ -68,12 +63,10 @@ public:
     void RowsAppended(int first, int count) override;
     void RowsRemoved(int first, int count) override;
     void CellChanged(int row, int col) override;
+    void CellsChanged(int firstRow, int lastRow, int col) override;
     void ColumnWidthChanged(int col) override;
     void ScrollToEnd() override;
     int TextWidthTwips(const QString& text) override;
-    void ShowDataFileName() override;
-    void ShowSpecimenCount() override;
-    void ShowExportWindow() override;
 
 Q_SIGNALS:
     // A right click: the pop-up cell is set; the menu opens at `globalPos`.

@@ -19,6 +19,7 @@ void DataFixture::SetUp() {
     ASSERT_TRUE(dir.isValid());
     LoadParameters();
     InitDatasheet();
+    Data.Windows = &headlessWindows;
 }
 
 void DataFixture::TearDown() {

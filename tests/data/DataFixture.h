@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "data/HeadlessDataFileWindows.h"
 #include "support/ProgramFixture.h"
 
 class DataFixture : public ProgramFixture {
@@ -34,4 +35,6 @@ protected:
     QList<QStringList> ReadWithPythonCsv(const QString& path) const;
 
     QTemporaryDir dir;
+    // No window: an export the person asks for goes to a file.
+    HeadlessDataFileWindows headlessWindows;
 };

@@ -64,13 +64,30 @@ protected:
         }
         Svc().dialogs = &dialogs;
         EXPECT_FALSE(crashed);
-        EXPECT_EQ(ReadFile(name), before) << name.toStdString();
+        // Only an unfinished last line is moved out (beside the file).
+        EXPECT_EQ(ReadFile(name), WithoutUnfinishedLine(before)) << name.toStdString();
+        const QByteArray kept = WithoutUnfinishedLine(before);
+        if (kept != before) {
+            EXPECT_TRUE(ReadFile(name + ".unfinished").endsWith(before.mid(kept.size()) + "\r\n"));
+        }
         const QStringList known = {"DATA FILE FORMAT ERROR", "DATA HEADER MISMATCH",
-                                   "CORRUPTED DATA?", "SAVE DATA", "SAVE DATASHEET AS"};
+                                   "CORRUPTED DATA?",        "SAVE DATA",
+                                   "SAVE DATASHEET AS",      "UNFINISHED LINE SET ASIDE"};
         for (const QString& title : person.titles)
             EXPECT_TRUE(known.contains(title) || title.contains("Mu translated"))
                 << title.toStdString();
         return person.titles;
+    }
+
+    // The bytes up to the last line end, when after it stands more than blanks.
+    static QByteArray WithoutUnfinishedLine(const QByteArray& bytes) {
+        if (bytes.isEmpty() || bytes.endsWith('\n') || bytes.endsWith('\r'))
+            return bytes;
+        const qsizetype start = std::max(bytes.lastIndexOf('\n'), bytes.lastIndexOf('\r')) + 1;
+        const QByteArray tail = bytes.mid(start);
+        if (tail.count(' ') + tail.count('\t') == tail.size())
+            return bytes;
+        return bytes.left(start);
     }
 
     static QByteArray RandomBytes(int count, unsigned seed, bool text) {

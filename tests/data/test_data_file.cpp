@@ -7,12 +7,12 @@
 #include <QDir>
 #include <QFile>
 
+#include "core/AppWindows.h"
 #include "data/DataFile.h"
 #include "data/DataFixture.h"
 #include "data/DataGlobals.h"
 #include "data/DataLine.h"
 #include "data/Datasheet.h"
-#include "data/DatasheetView.h"
 #include "data/Export.h"
 #include "data/SafeFile.h"
 #include "data/TextCodec.h"
@@ -30,12 +30,12 @@ protected:
     }
 };
 
-class RecordingView : public DatasheetView {
+class RecordingWindows : public DataFileWindows {
 public:
     int exports = 0, names = 0, specimens = 0;
-    void ShowExportWindow() override { ++exports; }
-    void ShowDataFileName() override { ++names; }
-    void ShowSpecimenCount() override { ++specimens; }
+    void ExportRequested() override { ++exports; }
+    void DataFileChanged() override { ++names; }
+    void SpecimenCountChanged() override { ++specimens; }
 };
 
 TEST_F(DataFileTest, ANewFileGetsTheHeaderAndNoRows) {
@@ -52,8 +52,8 @@ TEST_F(DataFileTest, ANewFileGetsTheHeaderAndNoRows) {
 TEST_F(DataFileTest, ReadsRowsCommentsAndTheNextSpecimenNumber) {
     WriteFile("d.dat", "\r\n; made by hand\r\n  \r\n" + HeaderLine() + DataLine(4, "first") +
                            "; a note\r\n\r\n" + DataLine(12, "\"x, \"\"y\"\"\"") + DataLine(9));
-    RecordingView view;
-    Data.grdResults.SetView(&view);
+    RecordingWindows view;
+    Data.Windows = &view;
     ASSERT_TRUE(file2grd(Path("d.dat")));
     const DatasheetGrid& grid = Data.grdResults;
     ASSERT_EQ(grid.Rows(), 2 + 5);
@@ -343,17 +343,19 @@ TEST_F(DataFileTest, WithoutLinksTheBackupIsACopy) {
 }
 
 TEST_F(DataFileTest, AnAppendedRowIsOnDiskOrReported) {
-    // The last line lacks its line end: the new row must not run on from it.
+    // The last line lost its line end after the file was opened: the new row
+    // must not run on from it.
+    WriteFile("data.dat", DataFileBytes(2));
+    ASSERT_TRUE(file2grd(Path("data.dat")));
     QByteArray bytes = DataFileBytes(2);
     bytes.chop(2);
     WriteFile("data.dat", bytes);
-    ASSERT_TRUE(file2grd(Path("data.dat")));
     AddRow({"3", "1", "2"});
     ASSERT_TRUE(AppendResultRow());
     EXPECT_EQ(ReadFile("data.dat"), bytes + "\r\n3,1,2,,,,,,,,,,,,\r\n");
 
-    RecordingView view;
-    Data.grdResults.SetView(&view);
+    RecordingWindows view;
+    Data.Windows = &view;
     for (auto step : {FileStep::AppendOpen, FileStep::AppendWrite, FileStep::AppendSync,
                       FileStep::AppendClose}) {
         Data.FailFileStep = [step](FileStep at) { return at == step; };

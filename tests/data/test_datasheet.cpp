@@ -75,8 +75,6 @@ TEST_F(DatasheetTest, EveryProgramTypeHasALayoutMatchingItsStoredWidths) {
 class RulerView : public DatasheetView {
 public:
     int TextWidthTwips(const QString& text) override { return int(text.size()) * 10; }
-    int exports = 0;
-    void ShowExportWindow() override { ++exports; }
 };
 
 TEST_F(DatasheetTest, FitColumnsWidensHiddenStaysAndForceFits) {

@@ -1,0 +1,7 @@
+#include "data/HeadlessDataFileWindows.h"
+
+#include "data/Export.h"
+
+void HeadlessDataFileWindows::ExportRequested() {
+    ExportGrid(ExportSource::WholeDatasheet, QStringLiteral(","), true, false, true);
+}
