@@ -77,13 +77,16 @@ void AskForDataFile(AppWindows& windows) {
 
 }  // namespace
 
-bool Main(ProgramKind kind, AppWindows& windows, InstanceLock& lock) {
+bool Main(ProgramKind kind, AppWindows& windows, InstanceLock& lock,
+          const std::function<void()>& openApparatus) {
     SetProgramType(kind);
     InitFiber(Prog.IsBendTest);
     LoadParameters();
     windows.ShowSplash();
     if (RefuseSecondInstance(windows, lock))
         return false;
+    if (openApparatus)
+        openApparatus();
     windows.LoadMainWindow();
     DoEvents();
     CheckPrecisionTimer();
