@@ -21,6 +21,7 @@
 #include "ui/QtDialogs.h"
 #include "ui/QtProcessControl.h"
 #include "ui/QtSound.h"
+#include "ui/frmScSimulator.h"
 #include "ui/frmSimulator.h"
 
 CommandLine ParseCommandLine(int argc, char** argv) {
@@ -79,10 +80,10 @@ struct RealServices {
     }
 
     // The serial ports: the machine's, with the simulated System Controller
-    // as COM1 when the apparatus is simulated.
+    // as COM1 when the apparatus is simulated and a controller drives it.
     void ConnectSerial(ProgramKind kind, bool simulate) {
         QStringList configured{settings.Get("AllApps", kSerialDeviceSetting, QString())};
-        if (simulate) {
+        if (simulate && Prog.Rabbit) {
             QString error;
             const QString program =
                 ScSimulatorProcess::ExecutableBeside(QCoreApplication::applicationDirPath());
@@ -94,6 +95,25 @@ struct RealServices {
         serial =
             std::make_unique<QtSerialLinkFactory>(QtSerialLinkFactory::SystemComMap(configured));
         Svc().serial = serial.get();
+    }
+
+    // The simulated apparatus's front panel, for the switches the program
+    // asks the user to flip: the bend rig's own, or the controller's worked
+    // through its operator channel.
+    std::unique_ptr<QWidget> MakePanel() {
+        std::unique_ptr<QWidget> panel;
+        if (Prog.Rabbit && controllerSimulator.Running()) {
+            panel = std::make_unique<frmScSimulator>(
+                [this](const QString& line) { return controllerSimulator.Control(line, 500); },
+                Prog.LoadCellType);
+        } else if (!Prog.Rabbit && simulatedPort) {
+            panel = std::make_unique<frmSimulator>(simulatedPort->Rig());
+        }
+        if (panel) {
+            panel->move(20, 20);
+            panel->show();
+        }
+        return panel;
     }
 
     static QString SimulatorMode(ProgramKind kind) {
@@ -131,19 +151,19 @@ int RunProgram(ProgramKind kind, int argc, char** argv) {
     QtAppWindows windows(simulate ? QStringLiteral(" [simulated apparatus]") : QString(),
                          line.headless);
     Prog.Simulated = simulate;
-    services.ConnectPorts(simulate);
-    services.ConnectSerial(kind, simulate);
     InstanceLock lock;
-    // The simulated drive's front panel, for the switches the program asks
-    // the user to flip.
-    std::unique_ptr<frmSimulator> panel;
-    if (services.simulatedPort && kind == ProgramKind::BivaneDirect && !line.headless) {
-        panel = std::make_unique<frmSimulator>(services.simulatedPort->Rig());
-        panel->move(20, 20);
-        panel->show();
-    }
+    // Nothing of the apparatus is opened before start-up knows this copy is
+    // the only one running: a refused second copy starts no simulator and
+    // shows no panel.
+    std::unique_ptr<QWidget> panel;
+    auto openApparatus = [&] {
+        services.ConnectPorts(simulate);
+        services.ConnectSerial(kind, simulate);
+        if (simulate && !line.headless)
+            panel = services.MakePanel();
+    };
     try {
-        if (!Main(kind, windows, lock))
+        if (!Main(kind, windows, lock, openApparatus))
             return 0;
     } catch (const ProgramEnded& ended) {
         return ended.code;

@@ -77,7 +77,8 @@ void AskForDataFile(AppWindows& windows) {
 
 }  // namespace
 
-bool Main(ProgramKind kind, AppWindows& windows, InstanceLock& lock) {
+bool Main(ProgramKind kind, AppWindows& windows, InstanceLock& lock,
+          const std::function<void()>& openApparatus) {
     SetProgramType(kind);
     // Whatever ends the program from here on releases the apparatus first.
     Svc().process->SetShutdownHook(DisconnectApparatus);
@@ -86,6 +87,8 @@ bool Main(ProgramKind kind, AppWindows& windows, InstanceLock& lock) {
     windows.ShowSplash();
     if (RefuseSecondInstance(windows, lock))
         return false;
+    if (openApparatus)
+        openApparatus();
     windows.LoadMainWindow();
     DoEvents();
     CheckPrecisionTimer();

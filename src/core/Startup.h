@@ -2,6 +2,7 @@
 // Start-up, the one way to end the program, and shut-down.
 
 #include <QString>
+#include <functional>
 
 #include "core/AppWindows.h"
 #include "core/ProgramEnd.h"
@@ -12,7 +13,11 @@ class InstanceLock;
 // Runs start-up in its fixed order. Returns false when the program is not to
 // go on (another instance runs); every fatal condition on the way goes
 // through EndProgram. `lock` stays claimed for the life of the process.
-bool Main(ProgramKind kind, AppWindows& windows, InstanceLock& lock);
+// `openApparatus` runs once this copy is known to be the only one, before
+// anything reaches the apparatus (it sets up the simulated apparatus), so
+// a refused second copy opens nothing.
+bool Main(ProgramKind kind, AppWindows& windows, InstanceLock& lock,
+          const std::function<void()>& openApparatus = {});
 
 // The main window's unload handler. Returns false when the user chose to
 // keep the program running; otherwise everything is saved and the caller

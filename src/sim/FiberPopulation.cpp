@@ -1,6 +1,8 @@
 #include "sim/FiberPopulation.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 void FiberPopulation::Clear() {
     fibers_.clear();
@@ -58,12 +60,28 @@ double FiberPopulation::Advance(double seconds) {
     return firstTime;
 }
 
-void FiberPopulation::UpdateRate(Fiber& fiber) const {
-    if (!fiber_.stressCorrosion || !(stress_ > 0)) {
-        fiber.rate = 0;
-        return;
+double FiberPopulation::TimeToNextBreak(double stress) const {
+    double soonest = std::numeric_limits<double>::infinity();
+    for (const Fiber& fiber : fibers_) {
+        if (fiber.broken)
+            continue;
+        if (stress >= fiber.strength)
+            return 0;
+        const double rate = DamageRate(stress, fiber.strength);
+        if (rate > 0)
+            soonest = std::min(soonest, (1 - fiber.damage) / rate);
     }
-    fiber.rate = std::pow(stress_ / fiber.strength, fiber_.fatigueExponent) / tau_;
+    return soonest;
+}
+
+double FiberPopulation::DamageRate(double stress, double strength) const {
+    if (!fiber_.stressCorrosion || !(stress > 0))
+        return 0;
+    return std::pow(stress / strength, fiber_.fatigueExponent) / tau_;
+}
+
+void FiberPopulation::UpdateRate(Fiber& fiber) const {
+    fiber.rate = DamageRate(stress_, fiber.strength);
 }
 
 void FiberPopulation::Break(int index) {

@@ -29,6 +29,11 @@ public:
     // Indices of the fibers broken by the last SetStress or Advance.
     const std::vector<int>& JustBroken() const { return justBroken_; }
 
+    // Seconds until the first intact fiber would break if `stress` (MPa)
+    // were held from now on: 0 when it reaches an inert strength, infinity
+    // when no fiber would ever break.
+    double TimeToNextBreak(double stress) const;
+
     double Stress() const { return stress_; }
     int Count() const { return int(fibers_.size()); }
     int Intact() const { return intact_; }
@@ -44,6 +49,7 @@ private:
         bool broken = false;
     };
     void UpdateRate(Fiber& fiber) const;
+    double DamageRate(double stress, double strength) const;
     void Break(int index);
 
     SilicaFiber fiber_;

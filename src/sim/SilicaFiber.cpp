@@ -12,7 +12,8 @@ constexpr double kBendConstant = 1.198;
 }  // namespace
 
 double SilicaFiber::FatigueTimeConstant() const {
-    return fatigueRefSeconds * std::pow(fatigueRefStressMPa / weibullScaleMPa, fatigueExponent);
+    return fatigueRefSeconds *
+           std::pow(fatigueRefStressMPa / fatigueRefStrengthMPa, fatigueExponent);
 }
 
 double BendStrain(const SilicaFiber& fiber, double separation) {

@@ -1,7 +1,9 @@
 #pragma once
-// The simulated rig's fibers: a 125/250 µm silica fiber bent between two
-// faceplates. The rig keeps its own constants (the apparatus does not read the
-// program's settings), with values typical of a standard telecom fiber.
+// The simulated apparatus's fibers: a 125/250 µm silica fiber bent between
+// two faceplates or pulled. Both simulated apparatus (the direct-drive bend
+// rig and the System Controller's rig) use this one model. They keep their
+// own constants (the apparatus does not read the program's settings), with
+// values typical of a standard telecom fiber.
 //
 // Elasticity: the same law and bend geometry the program uses,
 //   strain ε = 1.198 d / (s - c / sin(θ/2)),   σ = E0 ε (1 + α ε),
@@ -39,18 +41,21 @@ struct SilicaFiber {
     double weibullModulus = 30;
 
     // Stress-corrosion exponent n (about 20 for silica in room air), and the
-    // speed of the corrosion, given as one observation: a fiber of strength
-    // S0 held at 3 GPa lasts about 50 minutes. Together these put the
-    // two-point bend failure strain near 6 % at a faceplate speed of 1 mm/s,
-    // as measured on such fibers.
+    // speed of the corrosion, given as one observation: a fiber of inert
+    // strength 12 GPa held at 3 GPa lasts about 50 minutes. Together these
+    // put the two-point bend failure strain near 6 % at a faceplate speed of
+    // 1 mm/s, as measured on such fibers. The observation belongs to the
+    // glass, not to a population, so a fiber of a given inert strength lasts
+    // as long whichever apparatus bends or pulls it.
     double fatigueExponent = 20;
+    double fatigueRefStrengthMPa = 12000;
     double fatigueRefStressMPa = 3000;
     double fatigueRefSeconds = 3000;
     // False: inert surroundings (dry, or liquid nitrogen): no corrosion, each
     // fiber breaks when the stress reaches its inert strength.
     bool stressCorrosion = true;
 
-    // τ of the damage law: τ = t_ref (σ_ref / S0)^n, in seconds.
+    // τ of the damage law: τ = t_ref (σ_ref / S_ref)^n, in seconds.
     double FatigueTimeConstant() const;
 };
 

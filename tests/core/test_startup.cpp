@@ -89,6 +89,23 @@ TEST_F(StartupTest, ASecondInstanceClosesWithoutTouchingTheFirst) {
     EXPECT_TRUE(QFile::exists(first.Path()));
 }
 
+TEST_F(StartupTest, TheApparatusIsOpenedOnlyByTheOneRunningCopy) {
+    auto openApparatus = [this] { windows.calls << "OpenApparatus"; };
+    {
+        InstanceLock first;
+        ASSERT_TRUE(first.TryClaim("BIVANE Direct"));
+        dialogs.Expect("THIS INSTANCE OF BIVANE Direct IS CLOSING");
+        EXPECT_FALSE(Main(ProgramKind::BivaneDirect, windows, lock, openApparatus));
+        EXPECT_EQ(windows.calls, QStringList({"ShowSplash", "UnloadSplash"}));
+    }
+    windows.calls.clear();
+    dialogs.Expect("OPEN DATA FILE");
+    EXPECT_TRUE(Main(ProgramKind::BivaneDirect, windows, lock, openApparatus));
+    // Opened after the check, before the main window loads.
+    EXPECT_EQ(windows.calls.mid(0, 3),
+              QStringList({"ShowSplash", "OpenApparatus", "LoadMainWindow"}));
+}
+
 TEST_F(StartupTest, TheCounterMustReachFiftyThousandTicksPerSecond) {
     struct Case {
         int64_t frequency;

@@ -163,6 +163,8 @@ TEST_F(RabbitLinkTest, CommandsReachTheController) {
 }
 
 TEST_F(RabbitLinkTest, RecordedBreaksComeBackWithTheirMilliseconds) {
+    StartSimulator(Config(RigMode::Bend, 3));  // two fibers of clearly different strengths
+    Connect();
     Sim([](ControllerModel& m) { m.Rig().SetTruePosition(3000); });
     RabbitStuff::SendSwitches();  // a bend tester
     RabbitStuff::SetPosition(3000);

@@ -16,6 +16,7 @@
 #include "platform/QtSerialLink.h"
 #include "platform/SteadyClock.h"
 #include "sim/sc/PtyServer.h"
+#include "sim/sc/ScSimulatorProcess.h"
 #include "support/ProgramFixture.h"
 
 class ScPtyFixture : public ProgramFixture {
@@ -32,6 +33,7 @@ protected:
     void TearDown() override {
         RabbitStuff::ClosePort();
         server.reset();
+        process.reset();
         qInstallMessageHandler(previousHandler);
     }
 
@@ -59,6 +61,24 @@ protected:
         ports = std::make_unique<QtSerialLinkFactory>(extra);
         Svc().serial = ports.get();
     }
+    // Puts the bivane-sc-sim program, started with `arguments`, behind COM3
+    // instead of the controller on a thread: the apparatus's switches are
+    // then worked only from outside, through its operator channel.
+    void StartSimulatorProcess(const QStringList& arguments) {
+        RabbitStuff::ClosePort();
+        server.reset();
+        process = std::make_unique<ScSimulatorProcess>();
+        QString error;
+        ASSERT_TRUE(process->Start(ScSimulatorProcess::ExecutableBeside(KORVANE_BINARY_DIR),
+                                   arguments, &error))
+            << error.toStdString();
+        ports = std::make_unique<QtSerialLinkFactory>(
+            std::map<int, QString>{{kSimulatorCom, process->DevicePath()}});
+        Svc().serial = ports.get();
+    }
+    // One line to the simulator process's operator; its answer.
+    QString Operator(const QString& line) { return process->Control(line); }
+
     void Connect() { ASSERT_TRUE(RabbitStuff::OpenControllerPort(kSimulatorCom)); }
     void Faults(const FaultPlan& plan) { server->SetFaults(plan); }
     // Polls "?" until the controller's move has ended (or `seconds` passed).
@@ -77,5 +97,6 @@ protected:
 
     SteadyClock steady;
     std::unique_ptr<PtyServer> server;
+    std::unique_ptr<ScSimulatorProcess> process;
     std::unique_ptr<QtSerialLinkFactory> ports;
 };

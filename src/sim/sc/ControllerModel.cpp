@@ -18,6 +18,40 @@ bool IsSwitchText(const QByteArray& text) {
            std::all_of(text.begin(), text.end(), [](char c) { return c == '0' || c == '1'; });
 }
 
+bool IsHexText(const QByteArray& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    });
+}
+
+// How many hex digits the arguments of a command must have; -1 for the
+// commands whose arguments are not checked this way.
+int ArgumentDigits(char letter) {
+    switch (letter) {
+        case 's':
+            return 8;
+        case 'M':
+            return 8 + 8 + 2 + 2;
+        case 'm':
+            return 8 + 8 + 6 * 8 + 2 + 2;
+        case 'p':
+        case 'v':
+            return 8;
+        case 'W':
+            return 2 + 2;
+        case 'w':
+            return 2;
+        case 'l':
+            return 1 + 4 + 4 + 4;
+        default:
+            return -1;
+    }
+}
+
+bool IsRate(double value) {
+    return std::isfinite(value) && value >= 0;
+}
+
 }  // namespace
 
 ControllerModel::ControllerModel(ControllerConfig config)
@@ -49,9 +83,55 @@ QByteArray ControllerModel::Reply(char letter, const QByteArray& data) const {
     return letter + data + "\r\n";
 }
 
+bool ControllerModel::WellFormed(char letter, const QByteArray& args) const {
+    const int digits = ArgumentDigits(letter);
+    if (digits >= 0 && (args.size() != digits || !IsHexText(args)))
+        return false;
+    FieldReader fields(args);
+    switch (letter) {
+        case 'S':
+            return IsSwitchText(args);
+        case 'M': {
+            fields.Skip(8);
+            return IsRate(fields.Real());
+        }
+        case 'm': {
+            fields.Skip(8);
+            if (!IsRate(fields.Real()))
+                return false;
+            for (int i = 0; i < 6; ++i)
+                if (!std::isfinite(fields.Real()))
+                    return false;
+            return true;
+        }
+        case 'p':
+            return IsRate(fields.Real());
+        case 'v': {
+            const double inverse = fields.Real();
+            return std::isfinite(inverse) && inverse > 0;
+        }
+        case 'l': {
+            fields.Skip(1);
+            const int averaging = fields.Hex(4) & 0xFFFF;
+            return averaging >= 1 && averaging <= 256;
+        }
+        default:
+            return true;
+    }
+}
+
 QByteArray ControllerModel::Run(QByteArray line) {
     const char letter = line[0];
     const QByteArray args = line.mid(1);
+    // The firmware checks a command's fields before it acts on any of them:
+    // a line with a field missing, a character that is not a hex digit, a
+    // rate that is not a number or an averaging count it cannot do is
+    // dropped whole, with no echo and nothing changed, so the program waits
+    // for a reply that never comes rather than running half a command.
+    if (!WellFormed(letter, args)) {
+        ++refused_;
+        return {};
+    }
     FieldReader fields(args);
     const bool statusRequest = letter == '?' || letter == 'L' || letter == 'F' || letter == 'A';
     if (statusRequest && config_.virtualStep > 0)
@@ -70,8 +150,7 @@ QByteArray ControllerModel::Run(QByteArray line) {
         case 'A':
             return Reply('A', FullStatus(AveragedLoadSum()));
         case 'S':
-            if (IsSwitchText(args))
-                switches_ = QString::fromLatin1(args);
+            switches_ = QString::fromLatin1(args);
             return {};
         case 's':
             counter_ = fields.Hex(8);
@@ -111,20 +190,17 @@ QByteArray ControllerModel::Run(QByteArray line) {
         case 'R':
             return Reply('R', Hex(uint32_t(InputByte()), 2));
         case 'W':
-            output_ = fields.Hex(2) & 0xFF;
+            WriteOutputs(fields.Hex(2) & 0xFF);
             return Reply('W', {});
         case 'w':
             loader_ = fields.Hex(2) & 0xFF;
             return Reply('w', {});
-        case 'v': {
-            const double inverse = fields.Real();
-            if (std::isfinite(inverse) && inverse > 0)
-                move_.speedFactor = 1 / inverse;
+        case 'v':
+            move_.speedFactor = 1 / double(fields.Real());
             return {};
-        }
         case 'l': {
             channel_ = fields.Hex(1) & 0xF;
-            samples_ = std::clamp<int>(fields.Hex(4), 1, 256);
+            samples_ = fields.Hex(4) & 0xFFFF;
             const int third = fields.Hex(4);  // FFFF reads as -1: no recording
             capacity_ = third > 0 ? std::min(third, kMaxRecords) : -1;
             threshold_ = fields.Hex(4) & 0xFFFF;
@@ -186,6 +262,19 @@ void ControllerModel::Finish(int state) {
     moving_ = false;
     move_.paused = false;
     state_ = state;
+}
+
+void ControllerModel::WriteOutputs(int byte) {
+    // The output port's lines go to the drive as they are: a rise of the
+    // step line steps the motor the way the direction line says, whether
+    // the firmware or the program (pulsing by hand) made it.
+    const bool rise = (byte & 0x02) && !(output_ & 0x02);
+    output_ = byte;
+    if (!rise || rig_.localControl)
+        return;
+    // On a normally wired drive a high direction line closes.
+    const bool closing = ((byte & 0x08) != 0) != config_.reversedWiring;
+    rig_.Step(closing ? -1 : 1);
 }
 
 void ControllerModel::PressPause() {
@@ -257,17 +346,34 @@ int ControllerModel::StepsDue(double dt) {
     return int(steps);
 }
 
-void ControllerModel::StepMotor(double dt) {
+double ControllerModel::StepMotor(double dt) {
     const int steps = StepsDue(dt);
+    // The fibers carry each step's stress for its share of the tick, so a
+    // break is recorded at the step it happened on.
+    const double slice = steps > 0 ? dt / steps : 0;
+    double aged = 0;
     for (int i = 0; i < steps && counter_ != move_.target; ++i) {
         counter_ += move_.direction;
         rig_.Step(TrueDirection(move_.direction));
         const int stop = StopCondition();
-        if (stop >= 0)
-            return Finish(stop);
+        if (stop >= 0) {
+            Finish(stop);
+            return aged;
+        }
+        AgeFibers(slice);
+        aged += slice;
+        if (!moving_)
+            return aged;  // the last expected break ended the move
     }
     if (counter_ == move_.target)
         Finish(State::TargetReached);
+    return aged;
+}
+
+void ControllerModel::AgeFibers(double seconds) {
+    const int breaks = rig_.Advance(std::max(0.0, seconds), Time());
+    if (breaks > 0)
+        OnBreaks(breaks);
 }
 
 void ControllerModel::OnBreaks(int count) {
@@ -377,11 +483,8 @@ void ControllerModel::Tick() {
     ++ms_;
     const double dt = 0.001;
     const bool stepping = moving_ && !move_.paused;
-    if (stepping)
-        StepMotor(dt);
-    const int breaks = rig_.Advance(dt, Time());
-    if (breaks > 0)
-        OnBreaks(breaks);
+    const double aged = stepping ? StepMotor(dt) : 0;
+    AgeFibers(dt - aged);
     Sample();
     if (stepping)
         Record();  // also the last steps of a move that just ended

@@ -65,6 +65,8 @@ public:
     int OutputByte() const { return output_; }
     int LoaderByte() const { return loader_; }
     QString Switches() const { return switches_; }
+    // Commands dropped because their fields were malformed.
+    int RefusedCommands() const { return refused_; }
     int32_t LoadSum() const;
     int Samples() const { return samples_; }
     int RecordsKept() const { return int(records_.size()); }
@@ -106,6 +108,8 @@ private:
     };
 
     QByteArray Run(QByteArray line);
+    bool WellFormed(char letter, const QByteArray& args) const;
+    void WriteOutputs(int byte);
     QByteArray Reply(char letter, const QByteArray& data) const;
     void StartMove(const Move& move);
     void Finish(int state);
@@ -113,7 +117,10 @@ private:
     // Jumps `ms` ahead while nothing moves.
     void Hold(int64_t ms);
     bool Stationary() const;
-    void StepMotor(double dt);
+    // Steps the motor for `dt`; returns the part of it the fibers have
+    // already aged through.
+    double StepMotor(double dt);
+    void AgeFibers(double seconds);
     int StepsDue(double dt);
     int32_t ProfilePosition() const;
     // The state that stops a step just taken, or -1.
@@ -143,6 +150,7 @@ private:
     QString switches_ = "0000";
     int output_ = 0;
     int loader_ = 0;
+    int refused_ = 0;
 
     // Load acquisition.
     int channel_ = 0;

@@ -5,15 +5,13 @@
 #include <limits>
 #include <numbers>
 
-namespace {
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
-}
-
 ScRig::ScRig(RigMode mode, uint64_t seed, RigConstants constants)
     : mode_(mode),
       k_(constants),
       random_(seed),
-      truePosition_(mode == RigMode::Bend ? constants.bendStart : constants.tensileStart) {}
+      noise_(seed ^ 0x9E3779B97F4A7C15ull),
+      truePosition_(mode == RigMode::Bend ? constants.bendStart : constants.tensileStart),
+      fibers_(constants.fiber) {}
 
 bool ScRig::ClosedLimit() const {
     // Both limit lines go active together when the drive is under local control.
@@ -31,23 +29,28 @@ bool ScRig::Contact() const {
 }
 
 void ScRig::LoadFibers(int count) {
-    fibers_.clear();
-    for (int i = 0; i < count; ++i) fibers_.push_back(FatigueFiber::Draw(k_.bendFatigue, random_));
+    fibers_.Clear();
+    for (int i = 0; i < count; ++i) fibers_.Add(DrawInertStrength(k_.fiber, random_));
+    fibers_.SetStress(PresentStress());
 }
 
 int ScRig::UnbrokenFibers() const {
-    return int(std::count_if(fibers_.begin(), fibers_.end(),
-                             [](const FatigueFiber& f) { return !f.Broken(); }));
+    return fibers_.Intact();
 }
 
 void ScRig::MountSpecimen() {
-    fibers_.clear();
-    if (mode_ == RigMode::Tensile)
-        fibers_.push_back(FatigueFiber::Draw(k_.tensileFatigue, random_));
+    fibers_.Clear();
+    if (mode_ == RigMode::Tensile) {
+        SilicaFiber length = k_.fiber;
+        length.weibullScaleMPa = k_.tensileWeibullScale;
+        length.weibullModulus = k_.tensileWeibullModulus;
+        fibers_.Add(DrawInertStrength(length, random_));
+    }
     std::normal_distribution<double> scatter(1.0, k_.specimenScatter);
     specimenScale_ = std::clamp(scatter(random_), 0.5, 1.5);
     mounted_ = true;
     mountPosition_ = truePosition_;
+    fibers_.SetStress(PresentStress());
 }
 
 bool ScRig::SpecimenReady() const {
@@ -55,7 +58,7 @@ bool ScRig::SpecimenReady() const {
         return false;
     switch (mode_) {
         case RigMode::Tensile:
-            return !fibers_.empty() && !fibers_.front().Broken();
+            return fibers_.Count() > 0 && fibers_.Intact() > 0;
         case RigMode::Strip:
             return PullDistance() < k_.stripLength;
         case RigMode::Pullout:
@@ -67,21 +70,18 @@ bool ScRig::SpecimenReady() const {
 }
 
 double ScRig::StressAtStrain(double strain, double alpha) const {
-    return 1000 * k_.modulus * strain * (1 + alpha * strain);
+    return 1000 * k_.fiber.modulusGPa * strain * (1 + alpha * strain);
 }
 
 double ScRig::GlassArea() const {
-    const double radius = k_.fiberDiameter / 2000;  // mm
+    const double radius = k_.fiber.fiberDiameter / 2000;  // mm
     return std::numbers::pi * radius * radius;
 }
 
 double ScRig::BendStress() const {
-    const double gap = double(truePosition_) * k_.micronsPerStep;
-    const double seat = k_.coatingDiameter / std::sin(k_.grooveAngle * std::numbers::pi / 360);
-    const double distance = gap + k_.grooveDepth - seat;
-    if (distance <= 0)
-        return kInfinity;  // the faceplates crush the fiber
-    return StressAtStrain(k_.bendConstant * k_.fiberDiameter / distance, k_.modulusABend);
+    // The separation counts from the faceplates' touch, plus the grooves.
+    const double separation = double(truePosition_) * k_.micronsPerStep + k_.fiber.grooveDepth;
+    return ::BendStress(k_.fiber, separation);
 }
 
 double ScRig::TensileStrain() const {
@@ -150,38 +150,36 @@ double ScRig::Load() const {
     return SpecimenLoad() + hangingLoad;
 }
 
+double ScRig::PresentStress() const {
+    if (mode_ == RigMode::Bend)
+        return BendStress();
+    if (mode_ == RigMode::Tensile && SpecimenReady())
+        return StressAtStrain(TensileStrain(), k_.modulusATension);
+    return 0;
+}
+
 int ScRig::Advance(double seconds, double now) {
-    double stress = 0;
-    if (mode_ == RigMode::Bend) {
-        stress = BendStress();
-    } else if (mode_ == RigMode::Tensile && SpecimenReady()) {
-        stress = StressAtStrain(TensileStrain(), k_.modulusATension);
+    int breaks = fibers_.SetStress(PresentStress());
+    double left = seconds;
+    while (fibers_.Intact() > 0) {
+        const double broke = fibers_.Advance(left);
+        if (broke < 0)
+            break;
+        ++breaks;
+        left -= broke;
     }
-    int breaks = 0;
-    for (FatigueFiber& fiber : fibers_)
-        if (!fiber.Broken() && fiber.Hold(stress, seconds))
-            ++breaks;
     if (breaks > 0)
         lastBreak_ = now;
     return breaks;
 }
 
 double ScRig::TimeToNextBreak() const {
-    double stress = 0;
-    if (mode_ == RigMode::Bend) {
-        stress = BendStress();
-    } else if (mode_ == RigMode::Tensile && SpecimenReady()) {
-        stress = StressAtStrain(TensileStrain(), k_.modulusATension);
-    }
-    double soonest = kInfinity;
-    for (const FatigueFiber& fiber : fibers_)
-        soonest = std::min(soonest, fiber.TimeToFailure(stress));
-    return soonest;
+    return fibers_.TimeToNextBreak(PresentStress());
 }
 
 int ScRig::Sample(int channel) {
     std::normal_distribution<double> noise(0, k_.cellNoise);
     const double base = channel == k_.loadChannel ? k_.cellSlope * Load() + k_.cellOffset : 0;
-    const double reading = std::round(base + noise(random_));
+    const double reading = std::round(base + noise(noise_));
     return int(std::clamp(reading, 0.0, double(k_.converterMax)));
 }

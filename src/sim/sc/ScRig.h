@@ -9,7 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "sim/sc/FatigueFiber.h"
+#include "sim/FiberPopulation.h"
+#include "sim/SilicaFiber.h"
 
 enum class RigMode { Bend, Tensile, Strip, Pullout };
 
@@ -18,14 +19,15 @@ enum class RigMode { Bend, Tensile, Strip, Pullout };
 // new user sees consistent strains and loads without calibrating first.
 struct RigConstants {
     double micronsPerStep = 1.0;
-    double fiberDiameter = 125;    // µm
-    double coatingDiameter = 250;  // µm
-    double modulus = 72;           // GPa, E0
-    double modulusABend = 2.125;   // first-order modulus correction in bending
-    double modulusATension = 3.0;  // and in tension
-    double bendConstant = 1.198;
-    double grooveAngle = 90;  // degrees, V-grooves in both faceplates
-    double grooveDepth = 0;   // µm, zero offset of the faceplate separation
+    // The fiber, the same model and values as on the direct-drive rig; this
+    // apparatus has V-grooves of 90 degrees in both faceplates. Its Weibull
+    // values are those of the short length that carries the peak bend stress.
+    SilicaFiber fiber = [] {
+        SilicaFiber f;
+        f.grooveAngle = 90;
+        return f;
+    }();
+    double modulusATension = 3.0;  // first-order modulus correction in tension
 
     // Bend rig: the faceplates touch at true position 0; the closed limit
     // switch sits just past contact (the moving plate is sprung), the open
@@ -33,9 +35,6 @@ struct RigConstants {
     int64_t bendClosedLimit = -200;
     int64_t bendOpenLimit = 150000;
     int64_t bendStart = 20000;
-    // Pristine fiber in two-point bend: tiny stressed area, high strength
-    // and a narrow distribution.
-    FatigueConstants bendFatigue{60, 12500};
 
     // Tensile machine: capstan grips 500 mm apart; the load train (capstans,
     // wraps, load cell) stretches 100 µm per newton. The carriage is at its
@@ -46,8 +45,10 @@ struct RigConstants {
     int64_t tensileClosedLimit = 0;
     int64_t tensileOpenLimit = 250000;
     int64_t tensileStart = 5000;
-    // Half a metre of fiber: more flaws, lower and wider strengths.
-    FatigueConstants tensileFatigue{30, 11000};
+    // Half a metre of the same fiber under tension: more flaws, so lower
+    // inert strengths (same glass, same stress corrosion).
+    double tensileWeibullScale = 11000;  // MPa
+    double tensileWeibullModulus = 30;
 
     // Coating strip: the force climbs over the first half millimetre to
     // about 2.2 N, sinks by a third while 25 mm of coating slides off, then
@@ -119,15 +120,21 @@ public:
 
 private:
     double StressAtStrain(double strain, double alpha) const;
+    // The stress the specimens carry at the present position, MPa.
+    double PresentStress() const;
     double GlassArea() const;  // mm²
     double SpecimenLoad() const;
     double PullDistance() const;  // mm since the specimen was mounted
 
     RigMode mode_;
     RigConstants k_;
-    std::mt19937_64 random_;
+    std::mt19937_64 random_;  // the specimens
+    // The converter's noise draws on its own generator: it samples every
+    // millisecond of real time, and must not make the specimens depend on
+    // how long the program took between commands.
+    std::mt19937_64 noise_;
     int64_t truePosition_;
-    std::vector<FatigueFiber> fibers_;
+    FiberPopulation fibers_;
     bool mounted_ = false;
     int64_t mountPosition_ = 0;
     double specimenScale_ = 1;  // this specimen's strip or pullout force factor

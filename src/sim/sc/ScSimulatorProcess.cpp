@@ -18,7 +18,7 @@ bool ScSimulatorProcess::Start(const QString& program, const QStringList& argume
     process_.setProgram(program);
     process_.setArguments(arguments);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start(QIODevice::ReadOnly);
+    process_.start(QIODevice::ReadWrite);
     if (!process_.waitForStarted(timeoutMs))
         return fail(process_.errorString());
     QElapsedTimer clock;
@@ -32,6 +32,22 @@ bool ScSimulatorProcess::Start(const QString& program, const QStringList& argume
     if (devicePath_.isEmpty())
         return fail("the simulated System Controller reported no device");
     return true;
+}
+
+QString ScSimulatorProcess::Control(const QString& line, int timeoutMs) {
+    if (!Running())
+        return {};
+    // An answer left over from a request that timed out is not this one's.
+    while (process_.canReadLine()) process_.readLine();
+    process_.write(line.toLocal8Bit() + '\n');
+    QElapsedTimer clock;
+    clock.start();
+    while (!process_.canReadLine()) {
+        const int left = timeoutMs - int(clock.elapsed());
+        if (left <= 0 || !process_.waitForReadyRead(left))
+            return {};
+    }
+    return QString::fromLocal8Bit(process_.readLine()).trimmed();
 }
 
 void ScSimulatorProcess::Stop() {

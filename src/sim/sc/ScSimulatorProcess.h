@@ -1,7 +1,8 @@
 #pragma once
 // Starts bivane-sc-sim and learns the pseudo-terminal it serves, for
-// --simulate and for tests that want the real executable. The simulator is
-// stopped when this object goes.
+// --simulate and for tests that want the real executable, and works the
+// apparatus's switches through the simulator's operator channel. The
+// simulator is stopped when this object goes.
 
 #include <QProcess>
 #include <QString>
@@ -19,7 +20,12 @@ public:
     bool Start(const QString& program, const QStringList& arguments, QString* error = nullptr,
                int timeoutMs = 5000);
     QString DevicePath() const { return devicePath_; }
+    bool Running() const { return process_.state() == QProcess::Running; }
     void Stop();
+
+    // Sends one operator line (see OperatorPanel.h) and returns the
+    // simulator's answer; empty when none came within `timeoutMs`.
+    QString Control(const QString& line, int timeoutMs = 2000);
 
     // Where the simulator is installed: beside the program.
     static QString ExecutableBeside(const QString& applicationDir);

@@ -2,17 +2,22 @@
 // prints the device path on the first line of standard output and answers
 // on it until it is stopped (SIGINT, SIGTERM, or the end of the program
 // that started it). Point the program's "SerialDevice" setting at the path,
-// or start it through --simulate.
+// or start it through --simulate. Its standard input is the operator at the
+// apparatus: one command a line, one answer a line (OperatorPanel.h).
 
+#include <poll.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "sim/sc/OperatorPanel.h"
 #include "sim/sc/PtyServer.h"
 
 namespace {
@@ -36,7 +41,23 @@ const char kUsage[] =
     "  --short                             every reply loses its last character\n"
     "  --noise TEXT                        TEXT before every reply\n"
     "  --chunk BYTES  --chunk-delay MS     replies in pieces, MS apart\n"
-    "  --slow MS                           every reply waits MS\n";
+    "  --slow MS                           every reply waits MS\n"
+    "\n"
+    "The first line of standard output is the device to open as the serial port.\n"
+    "Malformed commands (a field missing or not hex, a rate that is not a number)\n"
+    "are dropped unanswered and change nothing, as the firmware does.\n"
+    "\n"
+    "Standard input is the operator at the apparatus; each line gets one answer\n"
+    "line, \"ok\" and the rig's state as name=value fields, or \"error: \" and why:\n"
+    "  local on|off      the drive's local/remote switch (state 10)\n"
+    "  disable on|off    the Disable switch: contact detection off (state 5)\n"
+    "  jog+ on|off       the Jog + key held (input bit 0)\n"
+    "  jog- on|off       the Jog - key held (input bit 2)\n"
+    "  key on|off        the key switch (input bit 1)\n"
+    "  pause             the pause key: a running move holds (state 12) until \"g\"\n"
+    "  load NEWTONS      a calibration mass on the load cell\n"
+    "  fibers COUNT      put COUNT fresh fibers between the faceplates (bend)\n"
+    "  show              the state, positions, inputs, stress, fibers, load\n";
 
 bool ParseMode(const char* text, RigMode& mode) {
     const std::string name = text;
@@ -109,6 +130,40 @@ bool ParseArguments(int argc, char** argv, ControllerConfig& config, FaultPlan& 
     return true;
 }
 
+void Answer(PtyServer& server, const QByteArray& line) {
+    const QByteArray answer =
+        server.WithModel([&](ControllerModel& model) { return OperatorCommand(model, line); });
+    std::printf("%s\n", answer.constData());
+    std::fflush(stdout);
+}
+
+// Takes the operator's lines from standard input until a stop is asked for.
+// When the input ends (nobody at the apparatus), the controller goes on
+// serving the port.
+void ServeOperator(PtyServer& server) {
+    QByteArray pending;
+    bool inputOpen = true;
+    while (!stopRequested) {
+        pollfd fd{STDIN_FILENO, POLLIN, 0};
+        if (!inputOpen || ::poll(&fd, 1, 100) <= 0) {
+            if (!inputOpen)
+                ::usleep(100000);
+            continue;
+        }
+        char buffer[1024];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            inputOpen = n < 0 && errno == EINTR;
+            continue;
+        }
+        pending.append(buffer, n);
+        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            Answer(server, pending.left(end));
+            pending.remove(0, end + 1);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,6 +191,8 @@ int main(int argc, char** argv) {
     server.SetFaults(faults);
     std::printf("%s\n", server.SlavePath().toLocal8Bit().constData());
     std::fflush(stdout);
-    server.Serve(stopRequested);
+    server.Start();
+    ServeOperator(server);
+    server.Stop();
     return 0;
 }

@@ -47,6 +47,90 @@ TEST(ControllerModel, EchoesAndAnswersTheVersionRequest) {
     EXPECT_EQ(Send(m, "Q"), "");  // not a command
 }
 
+TEST(ControllerModel, MalformedCommandsAreRefusedWithoutChangingAnything) {
+    const QByteArray nan = RealHex(std::nan(""));
+    const QByteArray six = RealHex(1).repeated(6);
+    const QByteArray wellFormedM = MoveCommand(500, 1000, 0x04, 2);
+    struct Case {
+        const char* what;
+        QByteArray command;
+    } cases[] = {
+        {"set position with three digits", "s123"},
+        {"set position with a non-hex digit", "s0000G123"},
+        {"set position with nine digits", "s000001234"},
+        {"move with a NaN rate", "M" + Hex(500, 8) + nan + "0400"},
+        {"move with an infinite rate", "M" + Hex(500, 8) + RealHex(INFINITY) + "0400"},
+        {"move with a negative rate", "M" + Hex(500, 8) + RealHex(-10) + "0400"},
+        {"move with its fiber count missing", wellFormedM.left(wellFormedM.size() - 2)},
+        {"profile move cut short", "m" + Hex(0, 8) + RealHex(10) + six.left(40)},
+        {"profile move with a NaN value",
+         "m" + Hex(0, 8) + RealHex(10) + RealHex(1).repeated(5) + nan + "0000"},
+        {"load set-up without its threshold", "l0" + Hex(16, 4) + "FFFF"},
+        {"load set-up with a non-hex threshold", "l0" + Hex(16, 4) + "FFFF" + "0F-A"},
+        {"load set-up averaging 0 samples", "l0" + Hex(0, 4) + "FFFF" + Hex(100, 4)},
+        {"load set-up averaging 257 samples", "l0" + Hex(257, 4) + "FFFF" + Hex(100, 4)},
+        {"output port with one digit", "W5"},
+        {"output port with a non-hex byte", "W0X0X"},
+        {"loader port with three digits", "w123"},
+        {"speed factor of zero", "v" + RealHex(0)},
+        {"rate probe with a NaN rate", "p" + nan},
+        {"switches with a 2", "S0021"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ControllerModel m = BendModel();
+        Send(m, SetPositionCommand(20000));
+        Send(m, "W0404");
+        Send(m, "w11");
+        const QByteArray statusBefore = Send(m, "?");
+        const QByteArray fullBefore = Send(m, "F");
+        EXPECT_EQ(Send(m, c.command), "");
+        EXPECT_EQ(m.RefusedCommands(), 1);
+        EXPECT_FALSE(m.Moving());
+        EXPECT_EQ(Send(m, "?"), statusBefore);
+        EXPECT_EQ(Send(m, "F"), fullBefore);  // threshold, samples, channel, position
+        EXPECT_EQ(m.OutputByte(), 4);
+        EXPECT_EQ(m.LoaderByte(), 0x11);
+        EXPECT_EQ(m.Switches(), "0001");
+        m.Advance(0.5);
+        EXPECT_EQ(m.Counter(), 20000);
+    }
+    // The same commands well formed are taken.
+    ControllerModel m = BendModel();
+    Send(m, SetPositionCommand(20000));
+    EXPECT_EQ(Send(m, LoadSetupCommand(0, 256, -1, 100)), "l\r\n");
+    EXPECT_EQ(Send(m, WriteLoaderCommand(0x23)), "w\r\n");
+    Send(m, wellFormedM);
+    EXPECT_TRUE(m.Moving());
+    EXPECT_EQ(m.RefusedCommands(), 0);
+}
+
+TEST(ControllerModel, StepPulsesOnTheOutputPortMoveTheMotor) {
+    for (const bool reversedWiring : {false, true}) {
+        SCOPED_TRACE(reversedWiring ? "reversed wiring" : "normal wiring");
+        ControllerConfig config;
+        config.reversedWiring = reversedWiring;
+        ControllerModel m(config);
+        Send(m, "S0001");
+        const int64_t start = m.Rig().TruePosition();
+        const int opening = reversedWiring ? 0x08 : 0x00;  // the direction line that opens
+        auto pulse = [&](int direction, int extra) {
+            Send(m, WriteOutputCommand(direction | extra));
+            Send(m, WriteOutputCommand(direction | extra | 0x02));
+        };
+        for (int i = 0; i < 3; ++i) pulse(opening, 0x10);
+        EXPECT_EQ(m.Rig().TruePosition(), start + 3);
+        Send(m, WriteOutputCommand(opening | 0x02));  // held high: no new rise
+        EXPECT_EQ(m.Rig().TruePosition(), start + 3);
+        for (int i = 0; i < 5; ++i) pulse(opening ^ 0x08, 0x01);
+        EXPECT_EQ(m.Rig().TruePosition(), start - 2);
+        m.Rig().localControl = true;  // the drive ignores the port
+        pulse(opening, 0);
+        EXPECT_EQ(m.Rig().TruePosition(), start - 2);
+        EXPECT_EQ(m.Counter(), 0);  // the program hands its position over with "s"
+    }
+}
+
 TEST(ControllerModel, ConstantRateMoveRunsAtItsRateAndEndsOnTarget) {
     ControllerModel m = BendModel();
     Send(m, MoveCommand(1000, 500, 0, 0));
@@ -178,8 +262,8 @@ TEST(ControllerModel, BreaksAreRecordedWithPositionAndMilliseconds) {
 TEST(ControllerModel, HeldFibersFailByFatigueAfterAFiniteTime) {
     ControllerModel m(Config(RigMode::Bend, 3));
     Send(m, "S0001");
-    m.Rig().SetTruePosition(3000);
-    Send(m, SetPositionCommand(3000));
+    m.Rig().SetTruePosition(3800);
+    Send(m, SetPositionCommand(3800));
     // Rate 0: the motor holds its position and the move watches for the break.
     Send(m, MoveCommand(0, 0, 0x04, 1));
     const int32_t startMs = m.ClockMs();
@@ -191,7 +275,7 @@ TEST(ControllerModel, HeldFibersFailByFatigueAfterAFiniteTime) {
     m.Advance(3600);
     const Status s = AskStatus(m);
     ASSERT_EQ(s.state, State::Break);
-    EXPECT_EQ(s.position, 3000);
+    EXPECT_EQ(s.position, 3800);
     const std::vector<RecordedBreak> breaks = DecodeBreaks(StripBlanks(Send(m, "r")).mid(1), 1);
     EXPECT_NEAR(breaks[0].timeMs, expected * 1000, 2);
     EXPECT_EQ(m.ClockMs() - startMs, 3610 * 1000);

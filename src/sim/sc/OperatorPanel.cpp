@@ -1,0 +1,112 @@
+#include "sim/sc/OperatorPanel.h"
+
+#include <QList>
+#include <cmath>
+
+#include "sim/sc/ControllerModel.h"
+
+namespace {
+
+// "on"/"off" into `out`; false for anything else.
+bool ParseSwitch(const QByteArray& word, bool& out) {
+    if (word == "on" || word == "1") {
+        out = true;
+        return true;
+    }
+    if (word == "off" || word == "0") {
+        out = false;
+        return true;
+    }
+    return false;
+}
+
+QByteArray Number(double value, int decimals) {
+    if (!std::isfinite(value))
+        return value > 0 ? "inf" : "nan";
+    return QByteArray::number(value, 'f', decimals);
+}
+
+QByteArray Error(const QByteArray& why) {
+    return "error: " + why;
+}
+
+// The switch of `rig` that `name` works, or nullptr.
+bool* SwitchNamed(ScRig& rig, const QByteArray& name) {
+    if (name == "local")
+        return &rig.localControl;
+    if (name == "disable")
+        return &rig.disableSwitch;
+    if (name == "jog+")
+        return &rig.jogPlus;
+    if (name == "jog-")
+        return &rig.jogMinus;
+    if (name == "key")
+        return &rig.key;
+    return nullptr;
+}
+
+}  // namespace
+
+QByteArray OperatorTruth(ControllerModel& model) {
+    ScRig& rig = model.Rig();
+    const RigConstants& k = rig.Constants();
+    QByteArray truth = "state=" + QByteArray::number(model.State());
+    truth += " counter=" + QByteArray::number(model.Counter());
+    truth += " true=" + QByteArray::number(rig.TruePosition());
+    truth += " inputs=" + QByteArray::number(model.InputByte(), 16).rightJustified(2, '0');
+    truth += " local=" + QByteArray::number(int(rig.localControl));
+    truth += " disable=" + QByteArray::number(int(rig.disableSwitch));
+    truth += " jog+=" + QByteArray::number(int(rig.jogPlus));
+    truth += " jog-=" + QByteArray::number(int(rig.jogMinus));
+    truth += " key=" + QByteArray::number(int(rig.key));
+    if (rig.Mode() == RigMode::Bend) {
+        const double separation = double(rig.TruePosition()) * k.micronsPerStep / 1000;
+        truth += " separation=" + Number(separation, 3);
+        truth += " stress=" + Number(rig.BendStress(), 0);
+    }
+    truth += " fibers=" + QByteArray::number(rig.UnbrokenFibers());
+    truth += " breaks=" + QByteArray::number(model.BreaksRecorded());
+    truth += " load=" + Number(rig.Load(), 3);
+    return truth;
+}
+
+QByteArray OperatorCommand(ControllerModel& model, QByteArrayView line) {
+    const QList<QByteArray> words = line.toByteArray().simplified().split(' ');
+    const QByteArray& name = words.front();
+    ScRig& rig = model.Rig();
+    auto ok = [&] { return "ok " + OperatorTruth(model); };
+    if (name.isEmpty() || name == "show")
+        return ok();
+    if (bool* target = SwitchNamed(rig, name)) {
+        bool on = false;
+        if (words.size() != 2 || !ParseSwitch(words[1], on))
+            return Error(name + " takes on or off");
+        *target = on;
+        return ok();
+    }
+    if (name == "pause") {
+        if (words.size() != 1)
+            return Error("pause takes nothing");
+        model.PressPause();
+        return ok();
+    }
+    if (name == "load") {
+        bool valid = false;
+        const double newtons = words.size() == 2 ? words[1].toDouble(&valid) : 0;
+        if (!valid || !std::isfinite(newtons) || std::abs(newtons) > 1000)
+            return Error("load takes newtons between -1000 and 1000");
+        rig.hangingLoad = newtons;
+        return ok();
+    }
+    if (name == "fibers") {
+        bool valid = false;
+        const int count = words.size() == 2 ? words[1].toInt(&valid) : 0;
+        if (rig.Mode() != RigMode::Bend)
+            return Error("fibers are put in by hand on the bend apparatus only");
+        if (!valid || count < 0 || count > 40)
+            return Error("fibers takes a count from 0 to 40");
+        rig.LoadFibers(count);
+        return ok();
+    }
+    return Error("unknown command '" + name + "'");
+}

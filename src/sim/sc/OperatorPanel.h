@@ -1,0 +1,33 @@
+#pragma once
+// The operator's side of the simulated System Controller, reached from
+// outside the program: the switches and keys a person works at the
+// apparatus (local/remote, Disable, Jog +/-, Key, the pause key), a
+// calibration mass on the load cell, fibers put in by hand, and a look at
+// what the rig truly does. bivane-sc-sim reads these as lines on its
+// standard input and answers each with one line on its standard output:
+//
+//   local on|off      the drive's local/remote switch (state 10, both limit lines)
+//   disable on|off    contact detection switched off (state 5 on a closing move)
+//   jog+ on|off       the Jog + key held or let go (input bit 0)
+//   jog- on|off       the Jog - key (input bit 2)
+//   key on|off        the key switch (input bit 1)
+//   pause             the pause key: a running move holds (state 12) until "g"
+//   load NEWTONS      a calibration mass hanging on the load cell
+//   fibers COUNT      that many fresh fibers put between the faceplates
+//   show              nothing changes; the reply tells the truth
+//
+// The answer is "ok" followed by the truth as name=value fields, or
+// "error: " and the reason; a refused line changes nothing.
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+class ControllerModel;
+
+// Runs one operator line on `model` and returns the answer (no line end).
+QByteArray OperatorCommand(ControllerModel& model, QByteArrayView line);
+
+// The truth as the answer carries it: "state=11 counter=… true=… inputs=…
+// local=0 disable=0 jog+=0 jog-=0 key=0 separation=… stress=… fibers=…
+// breaks=… load=…".
+QByteArray OperatorTruth(ControllerModel& model);
