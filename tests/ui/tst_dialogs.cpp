@@ -97,6 +97,15 @@ QWidget* KeyTarget(QWidget* window) {
     return window->focusWidget() ? window->focusWidget() : window;
 }
 
+// How wide the label's text is once wrapped at the label's width: wider when
+// a word cannot be broken.
+int WrappedWidth(const QLabel* label) {
+    if (!label)
+        return 0;
+    const QRect room(0, 0, label->width(), 1 << 20);
+    return label->fontMetrics().boundingRect(room, Qt::TextWordWrap, label->text()).width();
+}
+
 MyMsgBoxRequest Request(const QString& title, std::array<QString, 4> buttons, int icon = 0) {
     MyMsgBoxRequest request;
     request.message = QStringLiteral("Line one\r\nLine two");
@@ -348,12 +357,13 @@ private Q_SLOTS:
         QRect myFrame, platformFrame;
         bool myScrolls = false, platformScrolls = false;
         int myLabelWidth = 0, myViewportWidth = 0, platformLabelWidth = 0,
-            platformViewportWidth = 0;
+            platformViewportWidth = 0, myTextWidth = 0, platformTextWidth = 0;
         WhenShown<MyMsgBox>([&](MyMsgBox* box) {
             mySize = box->size();
             myFrame = box->frameGeometry();
             myScrolls = box->messageArea->verticalScrollBar()->maximum() > 0;
             myLabelWidth = box->lblMessage->width();
+            myTextWidth = WrappedWidth(box->lblMessage);
             myViewportWidth = box->messageArea->viewport()->width();
             box->cmdButton[0]->click();
         });
@@ -367,6 +377,7 @@ private Q_SLOTS:
             if (auto* area = box->findChild<QScrollArea*>()) {
                 platformScrolls = area->verticalScrollBar()->maximum() > 0;
                 platformLabelWidth = area->widget()->width();
+                platformTextWidth = WrappedWidth(qobject_cast<QLabel*>(area->widget()));
                 platformViewportWidth = area->viewport()->width();
             }
             QTest::keyClick(box, Qt::Key_Return);
@@ -392,6 +403,9 @@ private Q_SLOTS:
         // Wrapped, never cut at the side.
         QVERIFY(myLabelWidth <= myViewportWidth);
         QVERIFY(platformLabelWidth <= platformViewportWidth);
+        QVERIFY2(myTextWidth <= myLabelWidth, qPrintable(QString::number(myTextWidth)));
+        QVERIFY2(platformTextWidth <= platformLabelWidth,
+                 qPrintable(QString::number(platformTextWidth)));
     }
 
     void restoredPositionsKeepNumbersNoWindowCouldHave() {
