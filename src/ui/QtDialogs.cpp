@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtMath>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -115,7 +116,7 @@ public:
         const int width = qMin(natural, qMin(available.width() / 2, 500));
 
         const QString breakable = ::MyMsgBox::BreakableWords(boxLabel->text(), metrics, width);
-        auto* text = new QLabel(breakable);
+        auto text = std::make_unique<QLabel>(breakable);
         text->setObjectName(QStringLiteral("messageText"));
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
@@ -131,19 +132,17 @@ public:
         const int cap = qMax(3 * metrics.lineSpacing(), available.height() - rest);
         // The box wraps a long word itself only at the width of the screen.
         const bool scrolls = height > cap;
-        if (!scrolls && breakable == boxLabel->text()) {
-            delete text;
+        if (!scrolls && breakable == boxLabel->text())
             return;
-        }
         area_ = new QScrollArea(this);
         area_->setObjectName(QStringLiteral("messageArea"));
         area_->setFrameShape(QFrame::NoFrame);
         area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         area_->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-        area_->setWidget(text);
+        area_->setWidget(text.release());
         const int scrollBar = scrolls ? area_->verticalScrollBar()->sizeHint().width() : 0;
         area_->setFixedSize(width + scrollBar, qMin(height, cap));
-        delete grid->replaceWidget(boxLabel, area_);
+        std::unique_ptr<QLayoutItem>(grid->replaceWidget(boxLabel, area_));
         boxLabel->hide();
         availableHeight_ = available.height();
     }
