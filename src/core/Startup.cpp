@@ -123,6 +123,9 @@ bool ShutDown() {
     const QString widths = ColWidthsString();
     if (!widths.isEmpty())
         SaveSettingValue(true, "GridColWidths", widths);
-    Svc().settings->Flush();
+    if (!Svc().settings->Flush())
+        MsgBox("The settings could not be saved to\r\n" + Svc().settings->Location() +
+                   "\r\n\r\nSettings changed while the program was running have been lost.",
+               Mb::Exclamation, "SETTINGS NOT SAVED");
     return true;
 }

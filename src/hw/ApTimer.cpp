@@ -1,6 +1,7 @@
 #include "hw/ApTimer.h"
 
 #include <cmath>
+#include <limits>
 
 #include "core/Services.h"
 
@@ -10,8 +11,8 @@ namespace ApTimer {
 
 void Initialise() {
     ApTimerGlobals.frequency = Svc().clock->Frequency();
-    ApTimerGlobals.dayOffset = 0;
-    ApTimerGlobals.lastSeconds = Svc().clock->SecondsSinceMidnight();
+    ApTimerGlobals.startSeconds = Svc().clock->SecondsSinceMidnight();
+    ApTimerGlobals.startTicks = Svc().clock->Now();
 }
 
 int64_t Frequency() {
@@ -22,17 +23,52 @@ int64_t Now() {
     return Svc().clock->Now();
 }
 
+namespace {
+
+constexpr int64_t kLatest = std::numeric_limits<int64_t>::max();
+constexpr int64_t kEarliest = std::numeric_limits<int64_t>::min();
+
+// a + b, held at the ends of the counter's range instead of wrapping: a wait
+// too long to count is a wait that never ends.
+int64_t SaturatingAdd(int64_t a, int64_t b) {
+    int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? kLatest : kEarliest;
+    return sum;
+}
+
+int64_t SaturatingSubtract(int64_t a, int64_t b) {
+    int64_t difference = 0;
+    if (__builtin_sub_overflow(a, b, &difference))
+        return b < 0 ? kLatest : kEarliest;
+    return difference;
+}
+
+// A real number of ticks as a count, held within the counter's range; NaN
+// counts as no time.
+int64_t TickCount(double ticks) {
+    if (std::isnan(ticks))
+        return 0;
+    if (ticks >= 0x1p63)
+        return kLatest;
+    if (ticks < -0x1p63)
+        return kEarliest;
+    return int64_t(ticks);
+}
+
+}  // namespace
+
 void Start(ApTimerRecord& timer, float seconds) {
     timer.start = Now();
     // Halves round to even, like every conversion of a real to a count here.
     const double ticks = std::nearbyint(double(ApTimerGlobals.frequency) * double(seconds));
-    timer.deadline = timer.start + int64_t(ticks);
+    timer.deadline = SaturatingAdd(timer.start, TickCount(ticks));
 }
 
 void Restart(ApTimerRecord& timer) {
-    const int64_t duration = timer.deadline - timer.start;
+    const int64_t duration = SaturatingSubtract(timer.deadline, timer.start);
     timer.start = Now();
-    timer.deadline = timer.start + duration;
+    timer.deadline = SaturatingAdd(timer.start, duration);
 }
 
 bool Expired(const ApTimerRecord& timer) {
@@ -42,13 +78,13 @@ bool Expired(const ApTimerRecord& timer) {
 double Elapsed(const ApTimerRecord& timer) {
     if (ApTimerGlobals.frequency == 0)
         return 0;
-    return double(Now() - timer.start) / double(ApTimerGlobals.frequency);
+    return double(SaturatingSubtract(Now(), timer.start)) / double(ApTimerGlobals.frequency);
 }
 
 double Remaining(const ApTimerRecord& timer) {
     if (ApTimerGlobals.frequency == 0)
         return 0;
-    return double(timer.deadline - Now()) / double(ApTimerGlobals.frequency);
+    return double(SaturatingSubtract(timer.deadline, Now())) / double(ApTimerGlobals.frequency);
 }
 
 void Wait(float seconds) {
@@ -56,7 +92,7 @@ void Wait(float seconds) {
     Start(timer, seconds);
     do {
         DoEvents();
-        Svc().clock->IdleUntil(timer.deadline + 1);
+        Svc().clock->IdleUntil(SaturatingAdd(timer.deadline, 1));
     } while (!Expired(timer));
 }
 
@@ -65,13 +101,10 @@ void WaitMs(float milliseconds) {
 }
 
 double Seconds() {
-    double sum = double(Svc().clock->SecondsSinceMidnight()) + ApTimerGlobals.dayOffset;
-    while (sum < ApTimerGlobals.lastSeconds) {
-        ApTimerGlobals.dayOffset += 86400;
-        sum += 86400;
-    }
-    ApTimerGlobals.lastSeconds = sum;
-    return sum;
+    if (ApTimerGlobals.frequency == 0)
+        return ApTimerGlobals.startSeconds;
+    const int64_t ticks = SaturatingSubtract(Now(), ApTimerGlobals.startTicks);
+    return ApTimerGlobals.startSeconds + double(ticks) / double(ApTimerGlobals.frequency);
 }
 
 }  // namespace ApTimer

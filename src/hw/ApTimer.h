@@ -1,7 +1,9 @@
 #pragma once
 // The precision timer: performance-counter ticks, count-down timer records,
 // busy waits that keep the windows alive, and a seconds clock that never
-// runs backwards (it carries on across midnight).
+// runs backwards: it starts from the wall clock's time of day and then counts
+// the steady counter, so it carries on across midnight and takes no notice of
+// the wall clock being set back or forward.
 
 #include <cstdint>
 
@@ -12,9 +14,9 @@ struct ApTimerRecord {
 };
 
 struct ApTimerState {
-    int64_t frequency = 0;   // ticks per second, read at Initialise
-    double dayOffset = 0;    // seconds added to the wall clock since start
-    double lastSeconds = 0;  // the last value Seconds returned
+    int64_t frequency = 0;    // ticks per second, read at Initialise
+    double startSeconds = 0;  // the wall clock's seconds since midnight at Initialise
+    int64_t startTicks = 0;   // the counter at that moment
 };
 extern ApTimerState ApTimerGlobals;
 

@@ -1,5 +1,7 @@
 #include "params/FormPosition.h"
 
+#include <cmath>
+
 #include "params/NumberText.h"
 #include "params/Settings.h"
 #include "params/Utilities.h"
@@ -27,4 +29,13 @@ FormGeometry RestoreFormPosition(const QString& windowName, const FormGeometry& 
     g.width = Restore(windowName + "_Width", current.width);
     g.height = Restore(windowName + "_Height", current.height);
     return g;
+}
+
+int WholePixels(float stored, int current) {
+    // The largest size a window may have; anything beyond it (or not a number
+    // at all) was never a position of this window.
+    constexpr float largest = 16777215.0f;
+    if (!std::isfinite(stored) || std::fabs(stored) > largest)
+        return current;
+    return int(stored);
 }

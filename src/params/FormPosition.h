@@ -16,3 +16,6 @@ void SaveFormPosition(const QString& windowName, const FormGeometry& geometry);
 // The stored geometry; a value never stored (or not a number) keeps the
 // current one.
 FormGeometry RestoreFormPosition(const QString& windowName, const FormGeometry& current);
+// A stored coordinate or size as whole pixels (cut towards zero); one that is
+// not a finite number a window could have keeps `current`.
+int WholePixels(float stored, int current);

@@ -143,7 +143,12 @@ void LoadCellRows() {
         true, "", 0);
     Row(&P.AutoGotoLoadPos, "AutoGotoLoadPos",
         "Automatically go to load position after successful measurement", true, false, true, "", 0);
-    CopySpecialRows(16, 4, 11, 0, 0);
+    // The strip-force and proof testers declare these keys again in their own
+    // later block, whose defaults apply; a key has one row per program type,
+    // or a reset would never settle and a refused entry would be taken by the
+    // second row.
+    if (!Prog.MavekType && !Prog.QuilloType)
+        CopySpecialRows(16, 4, 11, 0, 0);
 }
 
 void TensionRows() {

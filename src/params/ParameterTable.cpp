@@ -7,6 +7,7 @@
 #include "params/Cipher.h"
 #include "params/NumberText.h"
 #include "params/Settings.h"
+#include "params/Utilities.h"
 
 ParameterStateRecord ParameterState;
 
@@ -67,36 +68,45 @@ bool ToInteger(double value, Int& out) {
     return true;
 }
 
-// Assigns text to the variable in its own type; false (and no change) when
-// the text does not convert.
-bool AssignText(const ParamRef& ref, const QString& text) {
+enum class Conversion { Assigned, NotConvertible, DoesNotFit };
+
+// Assigns text to the variable in its own type. A text that is no value of
+// the type leaves the variable unchanged, and so does a number too large for
+// it, which the caller reports as out of range.
+Conversion Convert(const ParamRef& ref, const QString& text) {
     return std::visit(
-        [&text](auto* v) -> bool {
+        [&text](auto* v) -> Conversion {
             using T = std::remove_pointer_t<decltype(v)>;
             if constexpr (std::is_same_v<T, QString>) {
                 *v = text;
-                return true;
+                return Conversion::Assigned;
             } else if constexpr (std::is_same_v<T, bool>) {
-                return TextToBool(text, *v);
+                return TextToBool(text, *v) ? Conversion::Assigned : Conversion::NotConvertible;
             } else {
                 double number = 0;
                 if (!IsNumeric(text, &number))
-                    return false;
+                    return Conversion::NotConvertible;
                 if constexpr (std::is_integral_v<T>) {
                     int32_t wide = 0;
-                    return ToInteger(number, wide) && ToInteger(double(wide), *v);
+                    return ToInteger(number, wide) && ToInteger(double(wide), *v)
+                               ? Conversion::Assigned
+                               : Conversion::DoesNotFit;
                 } else if constexpr (std::is_same_v<T, float>) {
                     if (std::fabs(number) > double(std::numeric_limits<float>::max()))
-                        return false;
+                        return Conversion::DoesNotFit;
                     *v = float(number);
-                    return true;
+                    return Conversion::Assigned;
                 } else {
                     *v = number;
-                    return true;
+                    return Conversion::Assigned;
                 }
             }
         },
         ref);
+}
+
+bool AssignText(const ParamRef& ref, const QString& text) {
+    return Convert(ref, text) == Conversion::Assigned;
 }
 
 void AssignDefault(const ParamRef& ref, const PValue& value) {
@@ -119,11 +129,15 @@ bool EqualsDefault(const ParamRef& ref, const PValue& defaultValue) {
 }
 
 // <0, 0, >0 as the variable is below, at or above the bound. Texts compare
-// by character code, numbers as numbers.
+// by character code, numbers as numbers in the variable's own precision: a
+// single-precision value set to its bound (0.00005) is that bound, although
+// the float lies a little below the double.
 int CompareToBound(const ParamRef& ref, const PValue& bound) {
     if (IsTextRef(ref))
         return QString::compare(*std::get<QString*>(ref), bound.Text());
-    const double a = RefNumber(ref), b = bound.Number();
+    const double a = RefNumber(ref);
+    const double b =
+        std::holds_alternative<float*>(ref) ? double(ToSingle(bound.Number())) : bound.Number();
     return a < b ? -1 : a > b ? 1 : 0;
 }
 
@@ -131,10 +145,12 @@ bool OutsideBounds(const ParamRef& ref, const PValue& minimum, const PValue& max
     return CompareToBound(ref, minimum) < 0 || CompareToBound(ref, maximum) > 0;
 }
 
-// A value as the reset list shows it.
-QString ShownText(const QString& text) {
+// A value as the reset list shows it; a secret shows as asterisks only.
+QString ShownText(const QString& text, bool secret = false) {
     if (text.isEmpty())
         return QStringLiteral("\"\"");
+    if (secret)
+        return QStringLiteral("********");
     if (text.size() > 20)
         return text.left(20) + "...";
     return text;
@@ -201,6 +217,15 @@ void Validate(const ParamRef& value, const QString& description, const PValue& m
         s.candidate = ValueText(value);
 }
 
+void ReportLineOutOfRange(const PValue& minimum, const PValue& maximum, const QString& units) {
+    ParameterStateRecord& s = ParameterState;
+    s.lineStatus = 3;
+    MsgBox("Parameter " + s.lineName + "- the value given (" + s.lineValue +
+               ") is outside the permitted range\r\nof " + minimum.Text() + " to " +
+               maximum.Text() + " " + units,
+           Mb::Critical);
+}
+
 void SetFromLine(const ParamRef& value, const PValue& minimum, const PValue& maximum,
                  const QString& units, bool fromFile) {
     ParameterStateRecord& s = ParameterState;
@@ -209,18 +234,18 @@ void SetFromLine(const ParamRef& value, const PValue& minimum, const PValue& max
         [&](auto* v) {
             const auto old = *v;
             // A text that does not convert leaves the value; the line still counts.
-            AssignText(value, s.lineValue);
+            // A number the variable cannot hold is out of range, shown as given.
+            if (Convert(value, s.lineValue) == Conversion::DoesNotFit) {
+                ReportLineOutOfRange(minimum, maximum, units);
+                return;
+            }
             if (fromFile)
                 s.lineValue = ValueText(value);
             if (IsBoolRef(value))
                 return;
             if (OutsideBounds(value, minimum, maximum)) {
-                s.lineStatus = 3;
                 *v = old;
-                MsgBox("Parameter " + s.lineName + "- the value given (" + s.lineValue +
-                           ") is outside the permitted range\r\nof " + minimum.Text() + " to " +
-                           maximum.Text() + " " + units,
-                       Mb::Critical);
+                ReportLineOutOfRange(minimum, maximum, units);
             }
         },
         value);
@@ -280,9 +305,11 @@ void DoParameter(ParamRef value, const QString& key, const QString& description,
             }
             break;
         case ParameterAction::ListChanged:
-            if (!(flags & KeepOnReset) && !EqualsDefault(value, defaultValue))
-                s.resetList += key + " from " + ShownText(ValueText(value)) + " to " +
-                               ShownText(DefaultText(value, defaultValue)) + "\r";
+            if (!(flags & KeepOnReset) && !EqualsDefault(value, defaultValue)) {
+                const bool secret = (flags & Encrypted) != 0;
+                s.resetList += key + " from " + ShownText(ValueText(value), secret) + " to " +
+                               ShownText(DefaultText(value, defaultValue), secret) + "\r";
+            }
             break;
         case ParameterAction::LoadAll: {
             AssignDefault(value, defaultValue);

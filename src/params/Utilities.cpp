@@ -59,8 +59,11 @@ bool AskNumber(const QString& prompt, const QString& title, double& value, doubl
             MsgBox("Non numeric value - please try again");
             continue;
         }
+        // The answer is kept in single precision, so it is compared in single
+        // precision too: an answer equal to a bound (0.01) is that bound. One
+        // beyond the single range cannot be kept at all.
         const float single = ToSingle(number);
-        if (single >= minimum && single <= maximum) {
+        if (std::isfinite(single) && single >= ToSingle(minimum) && single <= ToSingle(maximum)) {
             value = single;
             return true;
         }
@@ -111,6 +114,9 @@ QString FormatFixed(double value, int width, int decimals) {
 }
 
 QString FormatSignificant(double value, int digits) {
+    // Infinity and NaN have no digits to count.
+    if (!std::isfinite(value))
+        return FormatNumber(value, QStringLiteral("0"));
     const double a = std::fabs(value);
     const int n = std::abs(digits);
     int decimals = 0;
@@ -197,9 +203,17 @@ qsizetype WordIndex(int n, const QString& text, const QString& delimiters) {
 }
 }  // namespace
 
+// One pass over the text: a word starts wherever a non-delimiter follows a
+// delimiter or the start.
 int CountWords(const QString& text, const QString& delimiters) {
     int count = 0;
-    while (WordIndex(count + 1, text, delimiters) >= 0) ++count;
+    bool inWord = false;
+    for (const QChar c : text) {
+        const bool delimiter = delimiters.contains(c);
+        if (!delimiter && !inWord)
+            ++count;
+        inWord = !delimiter;
+    }
     return count;
 }
 

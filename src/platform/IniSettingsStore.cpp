@@ -1,5 +1,61 @@
 #include "platform/IniSettingsStore.h"
 
+#include <QFile>
+#include <QStringList>
+#include <QTextStream>
+#include <optional>
+
+namespace {
+
+// A section or key name as the INI file writes it undone: "%XX" and "%UXXXX"
+// are characters, a backslash in a key is the "/" of a group.
+QString IniNameText(const QString& name) {
+    QString out;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        bool ok = false;
+        if (name[i] == '%' && name.mid(i + 1, 1) == "U") {
+            const ushort code = name.mid(i + 2, 4).toUShort(&ok, 16);
+            if (ok) {
+                out += QChar(code);
+                i += 5;
+                continue;
+            }
+        } else if (name[i] == '%') {
+            const ushort code = name.mid(i + 1, 2).toUShort(&ok, 16);
+            if (ok) {
+                out += QChar(code);
+                i += 2;
+                continue;
+            }
+        }
+        out += name[i] == '\\' ? QChar('/') : name[i];
+    }
+    return out;
+}
+
+// The text after "key=" in the section, exactly as the file has it.
+std::optional<QString> RawIniValue(const QString& fileName, const QString& section,
+                                   const QString& key) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return std::nullopt;
+    QTextStream in(&file);
+    bool inSection = false;
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.startsWith('[') && line.endsWith(']')) {
+            inSection = IniNameText(line.mid(1, line.size() - 2)) == section;
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (inSection && equals > 0 && IniNameText(line.left(equals).trimmed()) == key)
+            return line.mid(equals + 1).trimmed();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 IniSettingsStore::IniSettingsStore()
     : settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
                                             QStringLiteral("Korvane"), QStringLiteral("Korvane"))) {
@@ -10,13 +66,20 @@ IniSettingsStore::IniSettingsStore(const QString& fileName)
 
 QString IniSettingsStore::Get(const QString& section, const QString& key,
                               const QString& defaultText) {
-    return settings_->value(section + "/" + key, defaultText).toString();
+    const QVariant value = settings_->value(section + "/" + key, defaultText);
+    // An unquoted value with commas, as a person may type it into the file,
+    // would come back as a list; the program only ever stores text.
+    if (value.typeId() == QMetaType::QStringList)
+        return RawIniValue(settings_->fileName(), section, key)
+            .value_or(value.toStringList().join(','));
+    return value.toString();
 }
 
 void IniSettingsStore::Set(const QString& section, const QString& key, const QString& text) {
     settings_->setValue(section + "/" + key, text);
 }
 
-void IniSettingsStore::Flush() {
+bool IniSettingsStore::Flush() {
     settings_->sync();
+    return settings_->status() == QSettings::NoError;
 }

@@ -14,7 +14,8 @@ public:
     explicit IniSettingsStore(const QString& fileName);
     QString Get(const QString& section, const QString& key, const QString& defaultText) override;
     void Set(const QString& section, const QString& key, const QString& text) override;
-    void Flush() override;
+    bool Flush() override;
+    QString Location() const override { return settings_->fileName(); }
     QString FileName() const { return settings_->fileName(); }
 
 private:

@@ -6,6 +6,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -36,9 +39,16 @@ MyMsgBox::MyMsgBox(QWidget* parent) : QDialog(parent) {
     picIcon->setObjectName("picIcon");
     picIcon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
+    messageArea = new QScrollArea(this);
+    messageArea->setObjectName("messageArea");
+    messageArea->setFrameShape(QFrame::NoFrame);
+    messageArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    messageArea->setWidgetResizable(false);
+    messageArea->setWidget(lblMessage);
+
     auto* top = new QHBoxLayout;
     top->addWidget(picIcon, 0, Qt::AlignTop);
-    top->addWidget(lblMessage, 1);
+    top->addWidget(messageArea, 1, Qt::AlignLeft | Qt::AlignTop);
 
     buttonArea_ = new QGridLayout;
     buttonArea_->setHorizontalSpacing(ButtonGap);
@@ -88,8 +98,7 @@ void MyMsgBox::Setup(const MyMsgBoxRequest& request) {
     setWindowTitle(request.title.isEmpty() ? Prog.ApplicationTitle : request.title);
 
     const double factor = request.widthFactor > 0 ? request.widthFactor : 1.0;
-    lblMessage->setFixedWidth(qMax(1, int(MessageWidth * factor + 0.5)));
-    lblMessage->setText(WithLineBreaks(request.message));
+    SetMessage(request.message, qMax(1, int(MessageWidth * factor + 0.5)));
     SetIcon(request.icon);
 
     const int count = ButtonCount(request.buttons);
@@ -116,11 +125,77 @@ void MyMsgBox::Setup(const MyMsgBoxRequest& request) {
     else
         LayOutRow(count, request.layoutFlag);
 
+    CapMessageHeight();
+
     int focus = request.defaultButton - 1;
     if (focus < 0 || focus > 3 || !cmdButton[focus]->isVisibleTo(this))
         focus = 0;
     for (int i = 0; i < 4; ++i) cmdButton[i]->setDefault(i == focus);
     cmdButton[focus]->setFocus();
+}
+
+QString MyMsgBox::BreakableWords(const QString& text, const QFontMetrics& metrics, int width) {
+    static const QChar breakHere(0x200B);  // zero width space
+    QString out;
+    out.reserve(text.size());
+    QString word;
+    auto flushWord = [&] {
+        if (metrics.horizontalAdvance(word) <= width) {
+            out += word;
+        } else {
+            for (qsizetype i = 0; i < word.size(); ++i) {
+                out += word[i];
+                // Never between the halves of a surrogate pair.
+                if (i + 1 < word.size() && !word[i].isHighSurrogate())
+                    out += breakHere;
+            }
+        }
+        word.clear();
+    };
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            flushWord();
+            out += c;
+        } else {
+            word += c;
+        }
+    }
+    flushWord();
+    return out;
+}
+
+void MyMsgBox::SetMessage(const QString& message, int width) {
+    lblMessage->setFixedWidth(width);
+    lblMessage->setText(BreakableWords(WithLineBreaks(message), lblMessage->fontMetrics(), width));
+    const int height = lblMessage->heightForWidth(width);
+    lblMessage->setFixedHeight(height > 0 ? height : lblMessage->sizeHint().height());
+}
+
+// The message area shows the whole message unless that would make the box
+// taller than the screen; then it scrolls.
+void MyMsgBox::CapMessageHeight() {
+    const QScreen* screen =
+        parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    const int available = screen ? screen->availableGeometry().height() : 600;
+    const QMargins margins = layout()->contentsMargins();
+    const int rest = margins.top() + margins.bottom() + ButtonGap + layout()->spacing() * 2 +
+                     buttonArea_->sizeHint().height() + FrameAllowance;
+    const int cap = qMax(3 * lblMessage->fontMetrics().lineSpacing(), available - rest);
+    const int height = lblMessage->height();
+    const bool scrolls = height > cap;
+    const int scrollBar = scrolls ? messageArea->verticalScrollBar()->sizeHint().width() : 0;
+    messageArea->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn
+                                                    : Qt::ScrollBarAlwaysOff);
+    messageArea->setFixedSize(lblMessage->width() + scrollBar, qMin(height, cap));
+    // What the style adds around the message may be more than reckoned.
+    const int excess = sizeHint().height() + FrameAllowance - available;
+    if (scrolls && excess > 0)
+        messageArea->setFixedHeight(
+            qMax(3 * lblMessage->fontMetrics().lineSpacing(), cap - excess));
+}
+
+int MyMsgBox::FittedButtonWidth(int index) const {
+    return qMax(ButtonWidth, cmdButton[index]->sizeHint().width());
 }
 
 int MyMsgBox::Go(const MyMsgBoxRequest& request) {
@@ -163,26 +238,32 @@ void MyMsgBox::SetIcon(int icon) {
 }
 
 void MyMsgBox::LayOutRow(int count, bool fitCaptions) {
-    // The row is centred under the message; a True layout flag lets a long
-    // caption widen its button instead of being cut.
+    // The row is centred under the message. A button has the standard width
+    // unless its caption needs more (a cut caption could lose its access
+    // key); a True layout flag lets the buttons grow further with the box.
     buttonArea_->setColumnStretch(0, 1);
     for (int i = 0; i < 4; ++i) {
         buttonArea_->addWidget(cmdButton[i], 0, i + 1);
         if (fitCaptions) {
-            cmdButton[i]->setMinimumWidth(ButtonWidth);
+            cmdButton[i]->setMinimumWidth(FittedButtonWidth(i));
             cmdButton[i]->setMaximumWidth(QWIDGETSIZE_MAX);
         } else {
-            cmdButton[i]->setFixedWidth(ButtonWidth);
+            cmdButton[i]->setFixedWidth(FittedButtonWidth(i));
         }
     }
     buttonArea_->setColumnStretch(count + 1, 1);
 }
 
 void MyMsgBox::LayOutStacked() {
+    // One column of equal buttons, as wide as the longest caption needs.
+    int width = ButtonWidth;
+    for (int i = 0; i < 4; ++i)
+        if (cmdButton[i]->isVisibleTo(this))
+            width = qMax(width, FittedButtonWidth(i));
     for (int i = 0; i < 4; ++i) {
         buttonArea_->addWidget(cmdButton[i], i, 0, Qt::AlignTop);
         buttonArea_->addWidget(lblButtonInfo[i], i, 1);
-        cmdButton[i]->setFixedWidth(ButtonWidth);
+        cmdButton[i]->setFixedWidth(width);
     }
     buttonArea_->setColumnStretch(1, 1);
 }

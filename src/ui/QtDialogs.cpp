@@ -2,12 +2,20 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtMath>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -79,6 +87,84 @@ int ClosedAnswer(const ButtonSet& buttons) {
     return buttons.back().second;
 }
 
+// The platform box grows with its text, and breaks a long word only once it
+// is as wide as the screen. A text taller than the screen, or with a word
+// wider than the box, is shown instead by a label of our own that breaks
+// long words, in a scrolling area of a height that fits. The box's label
+// stays, hidden, as the holder of the text: the box unwraps that one
+// whenever it measures itself.
+class FittingMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+    // Call once the text, icon and buttons are set.
+    void CapTextHeight() {
+        auto* boxLabel = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        auto* grid = qobject_cast<QGridLayout*>(layout());
+        const QScreen* shown =
+            parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+        if (!boxLabel || !grid || !shown)
+            return;
+        const QRect available = shown->availableGeometry();
+        const QFontMetrics metrics = boxLabel->fontMetrics();
+        // Widths in fractions of a pixel, rounded up, so that the widest line
+        // is not wrapped for a rounding.
+        const QFontMetricsF exact(boxLabel->font());
+        int natural = 0;
+        for (const QString& line : boxLabel->text().split('\n'))
+            natural = qMax(natural, qCeil(exact.horizontalAdvance(line)) + 1);
+        const int width = qMin(natural, qMin(available.width() / 2, 500));
+
+        const QString breakable = ::MyMsgBox::BreakableWords(boxLabel->text(), metrics, width);
+        auto text = std::make_unique<QLabel>(breakable);
+        text->setObjectName(QStringLiteral("messageText"));
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        text->setTextInteractionFlags(boxLabel->textInteractionFlags());
+        text->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+        text->setFixedWidth(width);
+        const int height = text->heightForWidth(width);
+        text->setFixedHeight(height);
+        const QMargins margins = grid->contentsMargins();
+        const auto* buttons = findChild<QDialogButtonBox*>();
+        const int rest = margins.top() + margins.bottom() + 2 * qMax(0, grid->verticalSpacing()) +
+                         (buttons ? buttons->sizeHint().height() : 0) + ::MyMsgBox::FrameAllowance;
+        const int cap = qMax(3 * metrics.lineSpacing(), available.height() - rest);
+        // The box wraps a long word itself only at the width of the screen.
+        const bool scrolls = height > cap;
+        if (!scrolls && breakable == boxLabel->text())
+            return;
+        area_ = new QScrollArea(this);
+        area_->setObjectName(QStringLiteral("messageArea"));
+        area_->setFrameShape(QFrame::NoFrame);
+        area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area_->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        area_->setWidget(text.release());
+        const int scrollBar = scrolls ? area_->verticalScrollBar()->sizeHint().width() : 0;
+        area_->setFixedSize(width + scrollBar, qMin(height, cap));
+        std::unique_ptr<QLayoutItem>(grid->replaceWidget(boxLabel, area_));
+        boxLabel->hide();
+        availableHeight_ = available.height();
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        if (!area_)
+            return;
+        // What the style put around the text may be more than reckoned.
+        const int excess = height() + ::MyMsgBox::FrameAllowance - availableHeight_;
+        if (excess > 0) {
+            area_->setFixedHeight(area_->height() - excess);
+            setFixedHeight(height() - excess);
+        }
+    }
+
+private:
+    QScrollArea* area_ = nullptr;  // when the text needed one
+    int availableHeight_ = 0;
+};
+
 QString TitleOr(const QString& title) {
     return title.isEmpty() ? Prog.ApplicationTitle : title;
 }
@@ -103,7 +189,7 @@ QtDialogs::QtDialogs() = default;
 QtDialogs::~QtDialogs() = default;
 
 int QtDialogs::MsgBox(const QString& text, int style, const QString& title) {
-    QMessageBox box(DialogOwner());
+    FittingMessageBox box(DialogOwner());
     box.setWindowTitle(TitleOr(title));
     box.setTextFormat(Qt::PlainText);
     box.setText(WithLineBreaks(text));
@@ -112,6 +198,7 @@ int QtDialogs::MsgBox(const QString& text, int style, const QString& title) {
     std::vector<QAbstractButton*> made;
     for (const auto& [button, answer] : buttons) made.push_back(box.addButton(button));
     box.setDefaultButton(qobject_cast<QPushButton*>(made[DefaultIndexOf(style, int(made.size()))]));
+    box.CapTextHeight();
     box.exec();
     for (size_t i = 0; i < made.size(); ++i)
         if (box.clickedButton() == made[i])

@@ -9,7 +9,8 @@ void RestoreWindowPosition(QWidget* window) {
     const FormGeometry current{float(now.top()), float(now.left()), float(now.width()),
                                float(now.height())};
     const FormGeometry g = RestoreFormPosition(window->objectName(), current);
-    window->setGeometry(int(g.left), int(g.top), int(g.width), int(g.height));
+    window->setGeometry(WholePixels(g.left, now.left()), WholePixels(g.top, now.top()),
+                        WholePixels(g.width, now.width()), WholePixels(g.height, now.height()));
 }
 
 void SaveWindowPosition(const QWidget* window) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "hw/ApTimer.h"
 #include "support/ProgramFixture.h"
 
@@ -70,10 +72,55 @@ TEST_F(ApTimerTest, SecondsCarryOnAcrossMidnight) {
     clock.SetSecondsSinceMidnight(86399.95);
     ApTimer::Initialise();
     EXPECT_NEAR(ApTimer::Seconds(), 86399.95, 0.01);
+    clock.AdvanceSeconds(0.07);
     clock.SetSecondsSinceMidnight(0.02);
     EXPECT_NEAR(ApTimer::Seconds(), 86400.02, 0.01);
+    clock.AdvanceSeconds(4.98);
     clock.SetSecondsSinceMidnight(5);
     EXPECT_NEAR(ApTimer::Seconds(), 86405, 0.01);
+}
+
+TEST_F(ApTimerTest, SecondsCountElapsedTimeWhateverTheWallClockDoes) {
+    clock.SetSecondsSinceMidnight(36000);
+    ApTimer::Initialise();
+    const struct {
+        double elapsed;  // seconds that really pass
+        double wall;     // what the wall clock then says
+        double expected;
+    } steps[] = {
+        {10, 32410, 36010},  // set back an hour (summer time ends): no extra day
+        {5, 32415, 36015},
+        {1, 32000, 36016},  // a correction backwards by minutes
+        {2, 40000, 36018},  // and forwards
+    };
+    for (const auto& step : steps) {
+        clock.AdvanceSeconds(step.elapsed);
+        clock.SetSecondsSinceMidnight(step.wall);
+        EXPECT_NEAR(ApTimer::Seconds(), step.expected, 0.01) << step.wall;
+    }
+}
+
+TEST_F(ApTimerTest, WaitsTooLongToCountNeverEndAndNegativeOnesHaveEnded) {
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float seconds : {1e30f, 1e13f, inf}) {
+        ApTimerRecord timer;
+        ApTimer::Start(timer, seconds);
+        EXPECT_EQ(timer.deadline, std::numeric_limits<int64_t>::max()) << seconds;
+        EXPECT_FALSE(ApTimer::Expired(timer)) << seconds;
+        EXPECT_GT(ApTimer::Remaining(timer), 9e12) << seconds;
+        clock.AdvanceSeconds(1000);
+        ApTimer::Restart(timer);
+        EXPECT_EQ(timer.deadline, std::numeric_limits<int64_t>::max()) << seconds;
+        EXPECT_FALSE(ApTimer::Expired(timer)) << seconds;
+    }
+    for (float seconds : {-1e30f, -inf, std::numeric_limits<float>::quiet_NaN()}) {
+        ApTimerRecord timer;
+        ApTimer::Start(timer, seconds);
+        EXPECT_LE(timer.deadline, timer.start) << seconds;
+        EXPECT_TRUE(ApTimer::Expired(timer)) << seconds;
+        ApTimer::Restart(timer);
+        EXPECT_TRUE(ApTimer::Expired(timer)) << seconds;
+    }
 }
 
 }  // namespace

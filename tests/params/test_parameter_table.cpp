@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <QTemporaryDir>
 
 #include "core/ProgramState.h"
@@ -267,6 +268,92 @@ TEST_F(ParameterTableTest, LinesSetValuesWithinRangeAndRefuseOthers) {
     EXPECT_EQ(Param.DataFileName, "");
 }
 
+TEST_F(ParameterTableTest, SinglePrecisionValuesAtTheirBoundsAreAccepted) {
+    const struct {
+        ProgramKind kind;
+        const char* key;
+        const char* value;
+        int16_t status;
+    } cases[] = {
+        {ProgramKind::BivaneDirect, "ExptStrainRate", "0.00005", 1},
+        {ProgramKind::BivaneDirect, "ExptStrainRate", "5000", 1},
+        {ProgramKind::BivaneDirect, "ExptStressRate", "0.0006", 1},
+        {ProgramKind::BivaneDirect, "InsertLength", "10", 1},
+        {ProgramKind::BivaneDirect, "SlackenLength", "30", 1},
+        {ProgramKind::Kortel, "MinServoLoad", "0.01", 1},
+        {ProgramKind::Kortel, "MinBreakLoad", "0.1", 1},
+        {ProgramKind::Kortel, "BreakFactor", "0.1", 1},
+        {ProgramKind::Kortel, "BreakFactor", "0.9", 1},
+        // A hair outside is still outside.
+        {ProgramKind::BivaneDirect, "ExptStrainRate", "0.0000499", 3},
+        {ProgramKind::Kortel, "MinServoLoad", "0.0099", 3},
+        {ProgramKind::Kortel, "BreakFactor", "0.9001", 3},
+    };
+    for (const auto& c : cases) {
+        StartAs(c.kind);
+        LoadParameters();
+        if (c.status == 3)
+            dialogs.Expect("outside the permitted range");
+        EXPECT_EQ(SetLine(c.key, c.value), c.status) << c.key << " " << c.value;
+        QString entry = c.value;
+        if (c.status == 3)
+            dialogs.Expect("BAD VALUE");
+        EXPECT_EQ(profValidate(c.key, entry), c.status == 3) << c.key << " " << c.value;
+    }
+}
+
+TEST_F(ParameterTableTest, AFileWrittenWithValuesAtTheirBoundsReadsBack) {
+    for (ProgramKind kind : {ProgramKind::BivaneDirect, ProgramKind::Kortel}) {
+        StartAs(kind);
+        LoadParameters();
+        Param.ExptStrainRate = 0.00005f;
+        Param.ExptStressRate = 0.0006f;
+        Param.MinServoLoad = 0.01f;
+        Param.MinBreakLoad = 0.1f;
+        Param.BreakFactor = 0.9f;
+        const QStringList lines =
+            Written(ParameterAction::WriteAll).split("\r\n", Qt::SkipEmptyParts);
+        ASSERT_GT(lines.size(), 20);
+        for (const QString& line : lines) {
+            const qsizetype blank = line.indexOf(' ');
+            QString value = line.mid(blank + 1);
+            if (value.startsWith('"'))
+                value = value.section('"', 1, 1);
+            EXPECT_EQ(SetLine(line.left(blank), value), 1) << line.toStdString();
+        }
+        EXPECT_EQ(Param.ExptStrainRate, 0.00005f);
+    }
+}
+
+TEST_F(ParameterTableTest, ANumberTheVariableCannotHoldIsOutOfRange) {
+    const struct {
+        const char* key;
+        const char* value;
+        const char* range;
+    } cases[] = {
+        {"TestingCount", "70000", "of 1 to 40 "},
+        {"RepeatSounds", "-40000", "of 0 to 60 "},
+        {"EmailSMTPPort", "65536", "of 0 to 32767 "},
+        {"SpecimenCount", "3000000000", "of 1 to 1000000 "},
+        {"ExptStrainRate", "1e39", "of 0.00005 to 5000 %/min"},
+    };
+    LoadParameters();
+    const Parameters before = Param;
+    for (const auto& c : cases) {
+        dialogs.Expect("outside the permitted range");
+        EXPECT_EQ(SetLine(c.key, c.value), 3) << c.key;
+        EXPECT_EQ(dialogs.Last().text, QString("Parameter ") + c.key + "- the value given (" +
+                                           c.value + ") is outside the permitted range\r\n" +
+                                           c.range);
+        EXPECT_EQ(dialogs.Last().style, Mb::Critical);
+    }
+    EXPECT_EQ(Param.TestingCount, before.TestingCount);
+    EXPECT_EQ(Param.RepeatSounds, before.RepeatSounds);
+    EXPECT_EQ(Param.EmailSMTPPort, before.EmailSMTPPort);
+    EXPECT_EQ(Param.SpecimenCount, before.SpecimenCount);
+    EXPECT_EQ(Param.ExptStrainRate, before.ExptStrainRate);
+}
+
 TEST_F(ParameterTableTest, FileLinesShowTheValueSetScriptLinesKeepTheirText) {
     LoadParameters();
     SetLine("ExptStressRate", "1.50", ParameterAction::SetFromFile);
@@ -318,6 +405,58 @@ TEST_F(ParameterTableTest, StripTesterHasItsOwnSpeedAndAnalysisWindow) {
     QString modulus = "70";
     dialogs.Expect("ERROR CALLING profValidate IN MODULE ProfileStuff");
     EXPECT_TRUE(profValidate("Modulus", modulus));  // no fiber rows in this type
+}
+
+TEST_F(ParameterTableTest, EveryKeyHasOneRowInEveryProgramType) {
+    for (ProgramKind kind : {ProgramKind::BivaneDirect, ProgramKind::BivanePro,
+                             ProgramKind::BivaneVantor, ProgramKind::Kortel, ProgramKind::Mavek,
+                             ProgramKind::Draxo, ProgramKind::Quillo, ProgramKind::Wendo}) {
+        StartAs(kind);
+        LoadParameters();
+        QStringList keys;
+        for (const QString& line : Written(ParameterAction::WriteAll).split("\r\n"))
+            if (!line.isEmpty())
+                keys << line.section(' ', 0, 0);
+        EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size())
+            << Prog.ProgramType.toStdString() << ": " << keys.join(' ').toStdString();
+    }
+}
+
+TEST_F(ParameterTableTest, CopySpecialColumnsOfTheLaterBlockAloneApply) {
+    const struct {
+        ProgramKind kind;
+        std::array<int16_t, 5> defaults;
+    } cases[] = {
+        {ProgramKind::Mavek, {10, 2, 0, 0, 0}},
+        {ProgramKind::Quillo, {12, 4, 0, 0, 0}},
+        {ProgramKind::Draxo, {16, 4, 11, 0, 0}},
+        {ProgramKind::Kortel, {16, 4, 11, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        StartAs(c.kind);
+        LoadParameters();
+        EXPECT_EQ(Param.CopySpecialColumns, c.defaults) << Prog.ProgramType.toStdString();
+        dialogs.Expect("No parameters need to be reset to their default values");
+        ResetParameters();
+        EXPECT_EQ(Written(ParameterAction::WriteChanged), "") << Prog.ProgramType.toStdString();
+        QString entry = "99";
+        dialogs.Expect("BAD VALUE");
+        EXPECT_TRUE(profValidate("CopySpecialColumn1", entry)) << Prog.ProgramType.toStdString();
+        EXPECT_EQ(entry, QString::number(c.defaults[0]));
+        EXPECT_EQ(Param.CopySpecialColumns, c.defaults);
+    }
+}
+
+TEST_F(ParameterTableTest, TheResetListShowsASecretAsAsterisks) {
+    LoadParameters();
+    Param.EmailPassword = "hunter2";
+    dialogs.Expect("RESET PARAMETERS", Mb::No);
+    ResetParameters();
+    EXPECT_EQ(dialogs.Last().text,
+              "The following parameters will be reset:\r\r"
+              "EmailPassword from ******** to \"\"\r"
+              "\rDo you want to continue?");
+    EXPECT_EQ(Param.EmailPassword, "hunter2");
 }
 
 TEST_F(ParameterTableTest, SystemControllerTypesUseTheSerialPortNumber) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QtGlobal>
+#include <limits>
 #include <vector>
 
 #include "core/Services.h"
@@ -140,6 +141,24 @@ TEST_F(AskNumberTest, TakesTheAnswerAtSinglePrecisionAndTheNewValueAsDefault) {
     EXPECT_EQ(value, double(0.1f));
 }
 
+TEST_F(AskNumberTest, AnAnswerEqualToABoundIsAccepted) {
+    const struct {
+        const char* answer;
+        double minimum, maximum;
+    } cases[] = {
+        {"0.01", 0.01, 10}, {"0.1", 0, 0.1}, {"0.00005", 0.00005, 5000}, {"0.3", 0.3, 0.3}};
+    for (const auto& c : cases) {
+        double value = 1;
+        dialogs.ExpectInput("LOAD", c.answer);
+        EXPECT_TRUE(AskNumber("Load?", "LOAD", value, c.minimum, c.maximum)) << c.answer;
+        EXPECT_EQ(value, double(QString(c.answer).toFloat())) << c.answer;
+    }
+    // Just outside a bound is still outside.
+    double value = 1;
+    dialogs.ExpectInput("LOAD", "0.0099").Expect("Value outside range").ExpectInput("LOAD", "");
+    EXPECT_FALSE(AskNumber("Load?", "LOAD", value, 0.01, 10));
+}
+
 namespace {
 // Records the help context the input box is opened with.
 class HelpRecordingDialogs : public ScriptedDialogs {
@@ -242,6 +261,15 @@ TEST(FormatSignificant, FiguresAndExponentForm) {
     for (const auto& c : cases)
         EXPECT_EQ(FormatSignificant(c.value, c.digits), QString(c.expected))
             << c.value << ", " << c.digits;
+}
+
+TEST(FormatSignificant, InfinityAndNaNHaveNoFiguresToCount) {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double value : {inf, -inf, std::numeric_limits<double>::quiet_NaN()})
+        for (int digits : {3, -3, 0})
+            EXPECT_EQ(FormatSignificant(value, digits), QString::number(value)) << value;
+    // The largest finite numbers still have their figures counted.
+    EXPECT_EQ(FormatSignificant(1.7e308, 2), "1.7E+308");
 }
 
 TEST(FormatLike, UsesTheSampleDigitLayout) {
@@ -384,6 +412,20 @@ TEST(PoundsToKilograms, Factor0453) {
     EXPECT_DOUBLE_EQ(PoundsToKilograms(-2), -0.906);
 }
 
+TEST(Words, ALongTextIsCountedInOnePass) {
+    // 200 000 words of varied lengths and runs of delimiters; counting them
+    // word by word from the start each time would take minutes.
+    QString text;
+    for (int i = 0; i < 200000; ++i) {
+        text += QString(1 + i % 7, QChar('a' + i % 26));
+        text += i % 3 == 0 ? QStringLiteral(" = ") : QStringLiteral(" ");
+    }
+    EXPECT_EQ(CountWords(text, " ="), 200000);
+    EXPECT_EQ(CountWords(text, " "), 200000 + 66667);  // every "=" is a word of its own
+    EXPECT_EQ(CountWords(text, ""), 1);
+    EXPECT_EQ(GetWord(200000, text, " ="), QString(1 + 199999 % 7, QChar('a' + 199999 % 26)));
+}
+
 // --- Window position -------------------------------------------------------
 
 class FormPositionTest : public ProgramFixture {};
@@ -418,6 +460,28 @@ TEST_F(FormPositionTest, MissingOrUnreadableValuesKeepTheCurrentGeometry) {
     EXPECT_EQ(other.left, 2);
     EXPECT_EQ(other.width, 3);
     EXPECT_EQ(other.height, 4);
+}
+
+TEST(WholePixels, StoredValuesNoWindowCouldHaveKeepTheCurrentOne) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float stored;
+        int expected;
+    } cases[] = {
+        {120.0f, 120},
+        {-35.0f, -35},
+        {99.9f, 99},
+        {-0.5f, 0},
+        {16777215.0f, 16777215},
+        {1e30f, 7},
+        {-1e30f, 7},
+        {3e9f, 7},
+        {-3e9f, 7},
+        {inf, 7},
+        {-inf, 7},
+        {std::numeric_limits<float>::quiet_NaN(), 7},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WholePixels(c.stored, 7), c.expected) << c.stored;
 }
 
 // --- StringBuilder ---------------------------------------------------------

@@ -12,6 +12,9 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -29,6 +32,7 @@
 #include "ui/Progress.h"
 #include "ui/QtDialogs.h"
 #include "ui/Status.h"
+#include "ui/WindowPosition.h"
 #include "ui/frmShowLongString.h"
 #include "ui/frmWait.h"
 
@@ -91,6 +95,15 @@ void ChooseFile(QFileDialog* dialog, const QString& name) {
 
 QWidget* KeyTarget(QWidget* window) {
     return window->focusWidget() ? window->focusWidget() : window;
+}
+
+// How wide the label's text is once wrapped at the label's width: wider when
+// a word cannot be broken.
+int WrappedWidth(const QLabel* label) {
+    if (!label)
+        return 0;
+    const QRect room(0, 0, label->width(), 1 << 20);
+    return label->fontMetrics().boundingRect(room, Qt::TextWordWrap, label->text()).width();
 }
 
 MyMsgBoxRequest Request(const QString& title, std::array<QString, 4> buttons, int icon = 0) {
@@ -271,6 +284,145 @@ private Q_SLOTS:
         QCOMPARE(dialogs.styles, QList<int>{Mb::Information});
         QVERIFY(!iconShown);
         QVERIFY(sound.calls.isEmpty());
+    }
+
+    void buttonsFitTheirCaptions_data() {
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<bool>("vertical");
+        QTest::newRow("data file format error")
+            << QStringList{"&Import", "&Stop reading file", "", ""} << false;
+        QTest::newRow("controller search")
+            << QStringList{"&Scan", "&Exit program", "&Continue", ""} << false;
+        QTest::newRow("four long captions")
+            << QStringList{"&Keep the old data file", "&Replace it with the new one",
+                           "Save it under a &different name", "&Cancel"}
+            << false;
+        QTest::newRow("stacked") << QStringList{"&Scan", "&Stop reading file", "", ""} << true;
+    }
+    void buttonsFitTheirCaptions() {
+        QFETCH(QStringList, captions);
+        QFETCH(bool, vertical);
+        MyMsgBoxRequest request =
+            Request("DATA FILE FORMAT ERROR", {captions[0], captions[1], captions[2], captions[3]});
+        request.vertical = vertical;
+        MyMsgBox box;
+        box.Setup(request);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QPushButton* previous = nullptr;
+        for (QPushButton* button : box.cmdButton) {
+            if (!button->isVisible())
+                continue;
+            QString caption = button->text();
+            caption.remove('&');
+            const int textWidth = button->fontMetrics().horizontalAdvance(caption);
+            QVERIFY2(button->width() >= textWidth,
+                     qPrintable(
+                         QString("%1: %2 < %3").arg(caption).arg(button->width()).arg(textWidth)));
+            // All the style needs for the caption, its access key mark included.
+            QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(caption));
+            QVERIFY(button->width() >= MyMsgBox::ButtonWidth);
+            if (previous && !vertical) {
+                QCOMPARE(button->y(), previous->y());
+                QVERIFY(button->x() >= previous->x() + previous->width() + MyMsgBox::ButtonGap);
+            }
+            if (previous && vertical) {
+                QCOMPARE(button->width(), previous->width());
+                QVERIFY(button->y() >= previous->y() + previous->height());
+            }
+            QVERIFY(box.rect().contains(button->geometry()));
+            previous = button;
+        }
+        box.hide();
+    }
+
+    void longMessagesFitTheScreen_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("scrolls");
+        QStringList lines;
+        for (int i = 1; i <= 70; ++i)
+            lines << QStringLiteral("Row %1 of the data file could not be read").arg(i);
+        // One word with no place to break it.
+        const QString path =
+            "/home/lab/" + QString("ResultsOfTheLongStaticFatigueSeries").repeated(8) + ".dat";
+        QTest::newRow("70 lines") << lines.join("\r\n") << true;
+        QTest::newRow("long path") << "Cannot open the data file\r\n" + path << false;
+        QTest::newRow("both") << path + "\r\n" + lines.join("\r\n") << true;
+    }
+    void longMessagesFitTheScreen() {
+        QFETCH(QString, message);
+        QFETCH(bool, scrolls);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QSize mySize, platformSize;
+        QRect myFrame, platformFrame;
+        bool myScrolls = false, platformScrolls = false;
+        int myLabelWidth = 0, myViewportWidth = 0, platformLabelWidth = 0,
+            platformViewportWidth = 0, myTextWidth = 0, platformTextWidth = 0;
+        WhenShown<MyMsgBox>([&](MyMsgBox* box) {
+            mySize = box->size();
+            myFrame = box->frameGeometry();
+            myScrolls = box->messageArea->verticalScrollBar()->maximum() > 0;
+            myLabelWidth = box->lblMessage->width();
+            myTextWidth = WrappedWidth(box->lblMessage);
+            myViewportWidth = box->messageArea->viewport()->width();
+            box->cmdButton[0]->click();
+        });
+        MyMsgBoxRequest request = Request("DATA FILE FORMAT ERROR", {"&Ok", "", "", ""});
+        request.message = message;
+        QCOMPARE(dialogs.MyMsgBox(request), 1);
+
+        WhenShown<QMessageBox>([&](QMessageBox* box) {
+            platformSize = box->size();
+            platformFrame = box->frameGeometry();
+            if (auto* area = box->findChild<QScrollArea*>()) {
+                platformScrolls = area->verticalScrollBar()->maximum() > 0;
+                platformLabelWidth = area->widget()->width();
+                platformTextWidth = WrappedWidth(qobject_cast<QLabel*>(area->widget()));
+                platformViewportWidth = area->viewport()->width();
+            }
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QCOMPARE(dialogs.MsgBox(message, Mb::Critical, "OPEN DATA FILE"), Mb::Ok);
+
+        for (const QRect& frame : {myFrame, platformFrame}) {
+            // The whole window fits, and the box itself leaves room for a
+            // window manager's title bar (the offscreen frame is thin).
+            QVERIFY2(screen.contains(QRect(QPoint(0, 0), frame.size())),
+                     qPrintable(QString("%1x%2 on %3x%4")
+                                    .arg(frame.width())
+                                    .arg(frame.height())
+                                    .arg(screen.width())
+                                    .arg(screen.height())));
+        }
+        for (const QSize& size : {mySize, platformSize})
+            QVERIFY2(
+                size.height() + MyMsgBox::FrameAllowance <= screen.height(),
+                qPrintable(QString("height %1 of %2").arg(size.height()).arg(screen.height())));
+        QCOMPARE(myScrolls, scrolls);
+        QCOMPARE(platformScrolls, scrolls);
+        // Wrapped, never cut at the side.
+        QVERIFY(myLabelWidth <= myViewportWidth);
+        QVERIFY(platformLabelWidth <= platformViewportWidth);
+        QVERIFY2(myTextWidth <= myLabelWidth, qPrintable(QString::number(myTextWidth)));
+        QVERIFY2(platformTextWidth <= platformLabelWidth,
+                 qPrintable(QString::number(platformTextWidth)));
+    }
+
+    void restoredPositionsKeepNumbersNoWindowCouldHave() {
+        MemorySettings memory;
+        SettingsStore* saved = Svc().settings;
+        Svc().settings = &memory;
+        Prog.ProgramType = QStringLiteral("BIVANE Direct");
+        memory.values["BIVANE Direct/frmBigPlot_Left"] = "1e30";
+        memory.values["BIVANE Direct/frmBigPlot_Top"] = "-3e9";
+        memory.values["BIVANE Direct/frmBigPlot_Width"] = "nan";
+        memory.values["BIVANE Direct/frmBigPlot_Height"] = "250";
+        QWidget window;
+        window.setObjectName("frmBigPlot");
+        window.setGeometry(40, 30, 320, 200);
+        RestoreWindowPosition(&window);
+        Svc().settings = saved;
+        QCOMPARE(window.geometry(), QRect(40, 30, 320, 250));
     }
 
     // --- frmWait -----------------------------------------------------------
