@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "hw/HardwareTester.h"
-#include "motion/MotorState.h"
+#include "hw/MotorState.h"
 #include "support/ScPtyFixture.h"
 
 namespace {
@@ -36,19 +36,19 @@ protected:
         RabbitStuff::SetPosition(20000);  // the rig powers up 20 mm open
         // The serial line and the operator channel are two paths into the
         // simulator: an answered request makes sure the commands are in.
-        RabbitStuff::ReadInputPort();
+        RabbitStuff::ReadInputPort().value();
     }
     // A move, with the controller known to have started it.
     void MoveTo(int32_t target, double rate, int stopMask = 0, int fibers = 0) {
         RabbitStuff::Move(target, rate, stopMask, fibers);
-        RabbitStuff::ReadInputPort();
+        RabbitStuff::ReadInputPort().value();
     }
     // Works a switch and checks that the simulator took it.
     void Work(const QString& line) {
         const QString answer = Operator(line);
         ASSERT_TRUE(answer.startsWith("ok ")) << line.toStdString() << ": " << answer.toStdString();
     }
-    int StateNow() { return RabbitStuff::ReadStatus().state; }
+    int StateNow() { return RabbitStuff::ReadStatus()->state; }
 };
 
 TEST_F(OperatorChannelTest, EveryStatusCodeIsReachedFromOutside) {
@@ -131,11 +131,11 @@ TEST_F(OperatorChannelTest, APausedMoveGoesOnWithG) {
     MoveTo(100000, 1000, 0, 0);
     EXPECT_EQ(StateNow(), State::Moving);
     Work("pause");
-    const int32_t held = RabbitStuff::ReadStatus().position;
-    EXPECT_EQ(RabbitStuff::ReadStatus().position, held);
+    const int32_t held = RabbitStuff::ReadStatus()->position;
+    EXPECT_EQ(RabbitStuff::ReadStatus()->position, held);
     RabbitStuff::GoOn();
     EXPECT_EQ(StateNow(), State::Moving);
-    EXPECT_GT(RabbitStuff::ReadStatus().position, held);
+    EXPECT_GT(RabbitStuff::ReadStatus()->position, held);
 }
 
 TEST_F(OperatorChannelTest, SwitchesAndKeysShowOnTheInputPort) {
@@ -145,14 +145,14 @@ TEST_F(OperatorChannelTest, SwitchesAndKeysShowOnTheInputPort) {
     } cases[] = {
         {"jog+", 0x01}, {"key", 0x02}, {"jog-", 0x04}, {"disable", 0x08}, {"local", 0x30},
     };
-    const int idle = RabbitStuff::ReadInputPort();
+    const int idle = RabbitStuff::ReadInputPort().value();
     EXPECT_EQ(idle & 0x3F, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         Work(QString(c.line) + " on");
-        EXPECT_EQ(RabbitStuff::ReadInputPort() & 0x3F, c.bits);
+        EXPECT_EQ(RabbitStuff::ReadInputPort().value() & 0x3F, c.bits);
         Work(QString(c.line) + " off");
-        EXPECT_EQ(RabbitStuff::ReadInputPort() & 0x3F, 0);
+        EXPECT_EQ(RabbitStuff::ReadInputPort().value() & 0x3F, 0);
     }
 }
 
