@@ -6,20 +6,13 @@
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"
 #include "support/ProgramFixture.h"
+#include "support/QuietWindows.h"
 #include "support/RecordingPortIo.h"
 
 namespace {
 
-class PortChoosingWindows : public AppWindows {
+class PortChoosingWindows : public QuietWindows {
 public:
-    void ShowSplash() override {}
-    void UnloadSplash() override {}
-    void LoadMainWindow() override {}
-    void ShowMainWindow() override {}
-    void ShowPosition() override {}
-    void FillMainWindowFields() override {}
-    void OpenDataFileCommand() override {}
-    bool ShowZeroWindow() override { return false; }
     // The person picks `choice` in the hardware window (0: cancels).
     void ShowHardwareWindow() override {
         ++hardwareWindows;

@@ -8,21 +8,14 @@
 #include "core/ApparatusConnection.h"
 #include "hw/RabbitStuff.h"
 #include "sim/sc/ScSimulatorProcess.h"
+#include "support/QuietWindows.h"
 #include "support/ScPtyFixture.h"
 
 namespace {
 
 // Start-up's windows: nothing is shown on the way to the controller.
-class RecordingWindows : public AppWindows {
+class NoHardwareWindow : public QuietWindows {
 public:
-    void ShowSplash() override {}
-    void UnloadSplash() override {}
-    void LoadMainWindow() override {}
-    void ShowMainWindow() override {}
-    void ShowPosition() override {}
-    void FillMainWindowFields() override {}
-    void OpenDataFileCommand() override {}
-    bool ShowZeroWindow() override { return true; }
     void ShowHardwareWindow() override { ADD_FAILURE() << "no hardware window expected"; }
 };
 
@@ -144,7 +137,7 @@ TEST_F(RabbitSearchTest, StartUpSetsTheMotorUpForTheController) {
         Param.MaxStepRate = 1000;
         Param.MicronsPerStep = 0.5;
         Param.ExptSpeed = 5000;
-        RecordingWindows windows;
+        NoHardwareWindow windows;
         ConnectToApparatus(windows);
         RecoverPosition();
         ASSERT_TRUE(RabbitStuff::ReadStatus());  // a round trip: "S" has been taken
