@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Writes the hardware window's sounds: HIGH.WAV, LOW.WAV and CHANGE.WAV.
+"""Writes the hardware window's sounds: HIGH.WAV, LOW.WAV and CHANGE.WAV, and
+the break sounds a user can choose in the sound folder: Sounds/Chime.wav.
 
 Short sine tones (16-bit mono, 22050 Hz) with soft edges so they do not
 click: a high tone when a toggled output goes high, a low one when it goes
 low, and a quick rising pair when an input changes.
 """
 import math
+import os
 import struct
 import sys
 import wave
@@ -35,6 +37,9 @@ def main(folder):
     write(f"{folder}/HIGH.WAV", tone(1320, 0.06))
     write(f"{folder}/LOW.WAV", tone(660, 0.06))
     write(f"{folder}/CHANGE.WAV", tone(880, 0.03) + tone(1760, 0.03))
+    # A falling three-note chime: unmistakable across a lab, not alarming.
+    os.makedirs(f"{folder}/Sounds", exist_ok=True)
+    write(f"{folder}/Sounds/Chime.wav", tone(1568, 0.18) + tone(1319, 0.18) + tone(1047, 0.35))
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@
 #include "hw/ApTimer.h"
 #include "hw/MotorState.h"
 #include "mechanics/Fiber.h"
+#include "motion/AlertRepeat.h"
 #include "motion/MovingView.h"
 #include "params/Parameters.h"
 
@@ -214,4 +215,15 @@ void PlayBreakSound() {
     // Only a file of the sound folder: the stored name never leads elsewhere.
     const QString name = QFileInfo(Param.BreakSound).fileName();
     Svc().sound->PlayWave(Prog.AppPath + "/Sounds/" + name);
+}
+
+void AlertSound() {
+    PlayBreakSound();
+    if (Param.RepeatSounds >= 1 && Motion.Repeat)
+        Motion.Repeat->Start(Param.RepeatSounds * 1000);
+}
+
+void StopAlertSound() {
+    if (Motion.Repeat)
+        Motion.Repeat->Stop();
 }

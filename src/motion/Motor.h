@@ -9,6 +9,7 @@
 
 #include "hw/Drive.h"
 
+class AlertRepeat;
 class MovingView;
 
 struct MotionGlobals {
@@ -27,9 +28,12 @@ struct MotionGlobals {
     // Where the move started, and the result a key asked to stop with.
     int32_t StartPosition = 0;
     MoveResult StopAs = MoveResult::StoppedByUser;
+    // The last target of the main window's Go to, offered again.
+    int32_t LastGotoTarget = 0;
 
-    // The moving window, when there is one.
+    // The moving window and the main window's sound repeat, when there are.
     MovingView* View = nullptr;
+    AlertRepeat* Repeat = nullptr;
 };
 extern MotionGlobals Motion;
 
@@ -68,3 +72,7 @@ RateProfile ComputeRateProfile(int32_t rateMode, int32_t position, double probeR
 // The break sound: the platform's beep, or a wave file of the program's
 // sound folder.
 void PlayBreakSound();
+// The break sound now and, when RepeatSounds is 1 or more, again every that
+// many seconds until StopAlertSound.
+void AlertSound();
+void StopAlertSound();

@@ -22,10 +22,13 @@
 #include "data/OpenDataFile.h"
 #include "hw/Drive.h"
 #include "hw/MotorState.h"
+#include "motion/Motor.h"
+#include "motion/MoveCommands.h"
 #include "params/Parameters.h"
 #include "ui/frmCopyColumns.h"
 #include "ui/frmExport.h"
 #include "ui/frmHardware.h"
+#include "ui/frmMoving.h"
 #include "ui/grdResults.h"
 
 namespace {
@@ -90,6 +93,10 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     connect(tmrMain, &QTimer::timeout, this, &frmMain::RefreshStatusBar);
     tmrSounds = new QTimer(this);
     tmrSounds->setObjectName("tmrSounds");
+    connect(tmrSounds, &QTimer::timeout, this, [] { PlayBreakSound(); });
+    moving = new frmMoving(this);
+    moving->onPosition = [this](int32_t) { ShowPosition(); };
+    ConnectMoveCommands();
     resize(1000, 640);
 }
 
@@ -293,8 +300,50 @@ void frmMain::Load() {
     Button("cmdCalibrate")->setVisible(Prog.LoadCellType);
     Button("cmdReview")->setVisible(Prog.LoadCellType);
     MenuItem("mnuDataHeaders")->setChecked(GridCmd.IncludeHeaders);
+    Motion.View = moving;
+    Motion.Repeat = this;
+    EnableMoveCommands();
     DisplayDataFileName();
     RefreshStatusBar();
+}
+
+frmMain::~frmMain() {
+    // The motion module must not be left pointing at windows that are gone.
+    if (Motion.View == moving)
+        Motion.View = nullptr;
+    if (Motion.Repeat == this)
+        Motion.Repeat = nullptr;
+}
+
+void frmMain::ConnectMoveCommands() {
+    connect(Button("cmdLoad"), &QPushButton::clicked, this, &frmMain::cmdLoad_Click);
+    connect(Button("cmdGoto"), &QPushButton::clicked, this, &frmMain::cmdGoto_Click);
+}
+
+void frmMain::EnableMoveCommands() {
+    // A System Controller type can move only when the controller was found.
+    const bool reachable = !Prog.Rabbit || TheDrive().Present();
+    const bool automatic = AutoMode.AutoModeRunning;
+    for (const char* name : {"cmdLoad", "cmdGoto"})
+        Button(name)->setEnabled(reachable || automatic);
+}
+
+void frmMain::cmdLoad_Click() {
+    LoadFibers();
+    ShowPosition();
+}
+
+void frmMain::cmdGoto_Click() {
+    GoToPosition();
+    ShowPosition();
+}
+
+void frmMain::Start(int intervalMs) {
+    tmrSounds->start(intervalMs);
+}
+
+void frmMain::Stop() {
+    tmrSounds->stop();
 }
 
 void frmMain::ShowPosition() {

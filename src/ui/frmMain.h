@@ -6,6 +6,8 @@
 #include <QMainWindow>
 #include <QMap>
 
+#include "motion/AlertRepeat.h"
+
 class QAction;
 class QGroupBox;
 class QLabel;
@@ -13,12 +15,14 @@ class QMenu;
 class QPushButton;
 class QTimer;
 class QVBoxLayout;
+class frmMoving;
 class grdResults;
 
-class frmMain : public QMainWindow {
+class frmMain : public QMainWindow, public AlertRepeat {
     Q_OBJECT
 public:
     explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
 
     // The window's load handler: caption, icon, which controls show.
     void Load();
@@ -26,6 +30,16 @@ public:
     void DisplayDataFileName();
     void RefreshStatusBar();
     void SetNoisyCheck(bool noisy);
+
+    // The move commands.
+    void cmdLoad_Click();
+    void cmdGoto_Click();
+    // Enables the commands that need the apparatus where it can be reached.
+    void EnableMoveCommands();
+
+    // The break sound's repeat (tmrSounds).
+    void Start(int intervalMs) override;
+    void Stop() override;
 
     // The data file and datasheet commands.
     void cmdDataFile_Click();
@@ -49,6 +63,7 @@ public:
     QGroupBox* frmPosition = nullptr;
     QTimer* tmrMain = nullptr;
     QTimer* tmrSounds = nullptr;
+    frmMoving* moving = nullptr;
 
     // Suffix for the caption, e.g. when running on the simulated apparatus.
     QString captionSuffix;
@@ -63,6 +78,7 @@ private:
     void BuildMenus();
     void BuildButtons(QVBoxLayout* column);
     void BuildGrid();
+    void ConnectMoveCommands();
     void ConnectDataCommands();
     QAction* AddItem(QMenu* menu, const QString& name, const QString& caption);
     void mnuOptionsNoisy_Click();

@@ -9,6 +9,7 @@
 #include "hw/ApTimer.h"
 #include "hw/MotorState.h"
 #include "hw/ParallelPort.h"
+#include "motion/AlertRepeat.h"
 #include "motion/Motor.h"
 #include "motion/MovingView.h"
 #include "params/Parameters.h"
@@ -166,6 +167,23 @@ TEST_F(MotorTest, TheBreakSoundIsABeepOrAWaveOfTheSoundFolderOnly) {
     PlayBreakSound();
     EXPECT_EQ(services.sound.calls,
               QStringList({"Beep", "Play " + Prog.AppPath + "/Sounds/chime.wav"}));
+}
+
+TEST_F(MotorTest, TheAlertRepeatsOnlyWhenRepeatSoundsAsksForIt) {
+    struct Repeat : AlertRepeat {
+        void Start(int ms) override { calls << QString("Start %1").arg(ms); }
+        void Stop() override { calls << "Stop"; }
+        QStringList calls;
+    } repeat;
+    Motion.Repeat = &repeat;
+    Param.BreakSound = "Beep";
+    Param.RepeatSounds = 0;
+    AlertSound();
+    Param.RepeatSounds = 3;
+    AlertSound();
+    StopAlertSound();
+    EXPECT_EQ(services.sound.calls, QStringList({"Beep", "Beep"}));
+    EXPECT_EQ(repeat.calls, QStringList({"Start 3000", "Stop"}));
 }
 
 }  // namespace

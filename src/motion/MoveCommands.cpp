@@ -1,0 +1,50 @@
+#include "motion/MoveCommands.h"
+
+#include <QString>
+#include <cmath>
+
+#include "auto/AutoModeState.h"
+#include "core/Services.h"
+#include "hw/MotorState.h"
+#include "hw/ParallelPort.h"
+#include "motion/Motor.h"
+#include "params/Parameters.h"
+#include "params/Utilities.h"
+
+namespace {
+
+// What the person is told of when a command's move ends unexpectedly: a stop,
+// a hard limit, local control or a drive that is not safe to move.
+constexpr uint8_t kCommandReports = kReportStopped | kReportHardLimit | kReportNotSafe;
+
+}  // namespace
+
+int32_t LoadPositionSteps() {
+    if (Param.MicronsPerStep <= 0)
+        return 0;
+    return int32_t(std::lround(Param.LoadGap * 1000 / Param.MicronsPerStep));
+}
+
+void LoadFibers() {
+    const int32_t target = LoadPositionSteps();
+    // Opening only: the faceplates are never closed to reach the load position.
+    if (target > Motor.MotorPosition || AutoMode.AutoModeRunning)
+        Move(target, Param.MaxStepRate, 0, kCommandReports, "MOVING TO FIBER LOAD POSITION");
+}
+
+bool GoToPosition() {
+    double target = Motion.LastGotoTarget;
+    const double limit = ParPort.TravelLimit;
+    if (!AskNumber("Goto faceplate separation (in steps)", "GO TO POSITION", target, -limit, limit))
+        return false;
+    Motion.LastGotoTarget = int32_t(std::lround(target));
+    Move(Motion.LastGotoTarget, Param.MaxStepRate, 0, kCommandReports,
+         "GO TO " + QString::number(Motion.LastGotoTarget));
+    return true;
+}
+
+bool WaitBeforeBreak() {
+    if (Param.WaitBeforeBreak <= 0)
+        return true;
+    return !Svc().dialogs->WaitWindow("WAIT BEFORE BREAK", Param.WaitBeforeBreak);
+}

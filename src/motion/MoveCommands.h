@@ -1,0 +1,16 @@
+#pragma once
+// The main window's move commands: what Load fibers and Go to do, and the
+// wait before a break. The window only calls these and shows the position.
+
+#include <cstdint>
+
+// Opens the faceplates to the fiber load position (bend testers).
+void LoadFibers();
+// Asks for a target in steps and moves there; false when the user cancelled.
+bool GoToPosition();
+// Counts down the wait before a break when one is set; false when the user
+// cancelled it (the break is abandoned).
+bool WaitBeforeBreak();
+
+// The load position of the bend tester, in steps.
+int32_t LoadPositionSteps();
