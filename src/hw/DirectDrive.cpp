@@ -74,21 +74,29 @@ bool DirectDrive::StartMove(const MoveRequest& request, const RateProfile*) {
 }
 
 // One pass of the step loop: read the lines once, then step if a step is due.
-// Nothing here allocates or touches the screen.
+// Nothing here allocates or touches the screen. The slice ends for the
+// screen's turn just after a step, so the refresh uses the time before the
+// next one; a slow move (or a wait) ends it when the refresh is due.
 MoveProgress DirectDrive::Advance() {
-    const int64_t refreshAt =
-        ApTimer::Now() + int64_t(kRefreshSeconds * double(ApTimer::Frequency()));
+    const int64_t refreshTicks = int64_t(kRefreshSeconds * double(ApTimer::Frequency()));
+    const int64_t refreshAt = ApTimer::Now() + refreshTicks;
     while (move_.result == MoveResult::Moving) {
-        if (ApTimer::Now() >= refreshAt)
-            break;
         if (Prog.Connected)
             WatchInputs();
         if (move_.result != MoveResult::Moving)
             break;
-        if (ParallelPort::StepIsDue())
+        const int64_t now = ApTimer::Now();
+        if (now >= ParPort.StepDue) {
             StepOnce();
-        else
-            Svc().clock->IdleUntil(std::min(ParPort.StepDue, refreshAt));
+            if (now >= refreshAt)
+                break;
+        } else if (now >= refreshAt && ParPort.StepDue - now > refreshTicks / 2) {
+            break;
+        } else {
+            const int64_t wake =
+                now >= refreshAt ? ParPort.StepDue : std::min(ParPort.StepDue, refreshAt);
+            Svc().clock->IdleUntil(wake);
+        }
     }
     return Progress();
 }

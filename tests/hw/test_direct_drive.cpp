@@ -116,7 +116,8 @@ TEST_F(DirectDriveTest, AStopRequestEndsTheMoveBeforeTheNextStep) {
             drive.RequestStop();
     });
     EXPECT_EQ(progress.result, MoveResult::StoppedByUser);
-    EXPECT_NEAR(progress.position, 250, 2);  // five slices of 0.05 s at 1000 steps/s
+    // Five slices of 0.05 s at 1000 steps/s; each ends just after a step.
+    EXPECT_NEAR(progress.position, 250, 5);
     EXPECT_EQ(Motor.MotorPosition, progress.position);
 }
 
