@@ -176,6 +176,8 @@ int ControllerDrive::CollectBreaks() {
         return 0;
     const int read = RabbitStuff::ReadRecordedBreaks();
     const double ticksPerMs = double(ApTimer::Frequency()) / 1000.0;
+    if (Motor.BreakTable.size() < size_t(read) + 1)
+        Motor.BreakTable.resize(size_t(read) + 1);
     for (int i = 1; i <= read; ++i) {
         const int64_t offset = int64_t(double(RabbitGlobals.BreakTime[i]) * ticksPerMs);
         Motor.BreakTable[i] = {RabbitGlobals.BreakPosition[i], move_.startTicks + offset};

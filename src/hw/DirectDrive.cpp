@@ -63,6 +63,12 @@ bool DirectDrive::StartMove(const MoveRequest& request, const RateProfile*) {
     move_.step = request.target > Motor.MotorPosition ? 1 : -1;
     move_.stepsLeft = std::llabs(int64_t(request.target) - Motor.MotorPosition);
     move_.fibersExpected = request.fibersExpected;
+    // The move ends at the last fiber's break: room for every break up to it.
+    const size_t room =
+        size_t(std::max<int>({kBreakTableSize, request.fibersExpected, Motor.BreaksCounted + 1})) +
+        1;
+    if (Motor.BreakTable.size() < room)
+        Motor.BreakTable.resize(room);
     ParallelPort::PrepareMove(Motor.MotorPosition, request.target, request.rate, request.stopMask);
     ParallelPort::StartStepSchedule(request.rate);
     ParallelPort::ScheduleNextStep();
@@ -124,8 +130,9 @@ void DirectDrive::WatchInputs() {
 
 void DirectDrive::CountBreak() {
     ++Motor.BreaksCounted;
-    if (Motor.BreaksCounted >= 1 && Motor.BreaksCounted <= kBreakTableSize)
-        Motor.BreakTable[Motor.BreaksCounted] = {Motor.MotorPosition, ApTimer::Now()};
+    const size_t entry = size_t(Motor.BreaksCounted);
+    if (Motor.BreaksCounted >= 1 && entry < Motor.BreakTable.size())
+        Motor.BreakTable[entry] = {Motor.MotorPosition, ApTimer::Now()};
     qCDebug(lcDirectDrive, "break %d at %d", Motor.BreaksCounted, Motor.MotorPosition);
     // More fibers are still in the apparatus: the move goes on.
     if (Motor.BreaksCounted >= move_.fibersExpected)
@@ -156,5 +163,5 @@ void DirectDrive::FinishMove() {
 }
 
 int DirectDrive::CollectBreaks() {
-    return std::min<int>(Motor.BreaksCounted, kBreakTableSize);
+    return std::min<int>(Motor.BreaksCounted, int(Motor.BreakTable.size()) - 1);
 }

@@ -2,9 +2,9 @@
 // The motor's program-wide state, shared by both drives and the moves above
 // them: the position and the breaks counted in the current run.
 
-#include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class Drive;
 
@@ -21,8 +21,11 @@ struct MotorGlobals {
     int32_t MotorPosition = 0;
 
     int16_t BreaksCounted = 0;
-    // Entries 1 to kBreakTableSize (index 0 unused).
-    std::array<BreakRecord, kBreakTableSize + 1> BreakTable{};
+    // Entries 1 to BreaksCounted (index 0 unused). It holds at least
+    // kBreakTableSize entries, and a move is given room for every break it can
+    // count before it starts, so that no break is dropped and the step loop
+    // never allocates.
+    std::vector<BreakRecord> BreakTable = std::vector<BreakRecord>(kBreakTableSize + 1);
 
     // The back-end chosen at connection (see hw/Drive.h).
     std::shared_ptr<Drive> ActiveDrive;

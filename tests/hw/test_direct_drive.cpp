@@ -109,6 +109,26 @@ TEST_F(DirectDriveTest, ClosingStopsAtContactAndBreaksAreCountedUntilTheLastFibe
     }
 }
 
+// The table holds 40 breaks; a run of more fibers keeps every one of them.
+TEST_F(DirectDriveTest, BreaksBeyondTheFortiethAreCountedAndRecorded) {
+    BendRigConfig config;
+    config.fibersPerLoad = [] { return int(Param.TestingCount); };
+    Connect(config);
+    ASSERT_EQ(Run({-200000, 5000, kStopWatchDisable, 0}).result, MoveResult::Contact);
+    Motor.MotorPosition = 0;
+    Param.TestingCount = 45;
+    ASSERT_EQ(Run({10000, 5000, 0, 0}).result, MoveResult::TargetReached);
+    Motor.BreaksCounted = 0;
+    const MoveProgress progress = Run({-200000, 1000, kStopOnBreak, 45});
+    EXPECT_EQ(progress.result, MoveResult::Break);
+    ASSERT_EQ(progress.breaksCounted, 45);
+    ASSERT_EQ(drive.CollectBreaks(), 45);
+    const int32_t lastTrue = Rig().Breaks().back().truePosition - config.contactPosition;
+    EXPECT_LE(Motor.BreakTable[45].position, lastTrue);
+    EXPECT_GE(Motor.BreakTable[45].position, lastTrue - 3);
+    EXPECT_GT(Motor.BreakTable[45].ticks, Motor.BreakTable[44].ticks - 1);
+}
+
 TEST_F(DirectDriveTest, AStopRequestEndsTheMoveBeforeTheNextStep) {
     Connect();
     const MoveProgress progress = Run({100000, 1000, 0, 0}, [this](int slice) {
