@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "auto/AutoModeState.h"
+#include "core/AppWindows.h"
 #include "core/ProgramGlobals.h"
 #include "core/Services.h"
 #include "data/DataFile.h"
@@ -109,13 +110,9 @@ bool PlanPositions() {
 // Brings the faceplates to the start position; false when the run ends.
 bool ReachStart() {
     if (BreakRun.StartPos > Motor.MotorPosition) {
-        MyMsgBoxRequest box;
-        box.message = QStringLiteral(
-            "The faceplates should be opened and a fiber inserted before "
-            "attempting to break a fiber!");
-        box.buttons[0] = QStringLiteral("&Ok");
-        box.icon = Mb::Exclamation;
-        MyMsgBox(box);
+        Go(QStringLiteral("The faceplates should be opened and a fiber inserted before "
+                          "attempting to break a fiber!"),
+           {QStringLiteral("&Ok")}, Mb::Exclamation, QString());
         return false;
     }
     if (BreakRun.StartPos < Motor.MotorPosition) {

@@ -112,6 +112,19 @@ protected:
                      << FormatFixed(nominal, 1, 2);
     }
 
+    // A break that comes while the detector's line still shows the one
+    // before is seen only when the line has recovered: the motor may have
+    // gone on by the steps of that time.
+    int StepsWhileLineBusy(int i) const {
+        const auto& breaks = port->Rig().Breaks();
+        const BendRigConfig& rig = port->Rig().Config();
+        const double busy = rig.breakPulseSeconds + rig.breakRecoverySeconds;
+        if (i < 2 || double(breaks[size_t(i - 1)].ticks - breaks[size_t(i - 2)].ticks) >
+                         busy * double(ApTimer::Frequency()))
+            return 0;
+        return int(std::ceil(busy * Param.MaxStepRate));
+    }
+
     // Checks the rows of the last run: numbers, dates, positions, the file.
     void CheckRows(int firstRow, int count, int32_t firstSpecimen) {
         const auto& breaks = port->Rig().Breaks();
@@ -122,7 +135,8 @@ protected:
             const int row = firstRow + i - 1;
             const int32_t p = Motor.BreakTable[size_t(i)].position;
             SCOPED_TRACE("break " + std::to_string(i) + " at " + std::to_string(p));
-            EXPECT_NEAR(p, breaks[size_t(i - 1)].truePosition - trueOffset, 1);
+            EXPECT_NEAR(p, breaks[size_t(i - 1)].truePosition - trueOffset,
+                        1 + StepsWhileLineBusy(i));
             const QStringList cells = Cells(row);
             ASSERT_EQ(cells.size(), 15);
             EXPECT_EQ(cells[0], QString::number(firstSpecimen + i - 1));
@@ -289,7 +303,7 @@ TEST_F(RunToBreakTest, PositionsTheTestCannotUseAreRefusedWithoutAMove) {
         const char* message;
     } cases[] = {
         {2, 1e12, 200000, "preload can not be reached"},  // the model gives step 0
-        {1, 500, 200000, "Target position greater than start position!"},
+        {1, 300, 200000, "Target position greater than start position!"},
         {0, 0, 9000, "beyond the travel limit"},
         {1, 20000, 200000, "should be opened and a fiber inserted"},
     };
