@@ -1,6 +1,7 @@
 #include "motion/RunToBreak.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numbers>
 
@@ -203,6 +204,15 @@ void ReportBreaks(int recorded) {
     DataWindows().SpecimenCountChanged();
 }
 
+// A distance in steps, rounded with halves to the even neighbour as the
+// fiber model rounds; empty when it is no position at all.
+std::optional<int32_t> StepsFor(double steps) {
+    const double rounded = std::nearbyint(steps);
+    if (!std::isfinite(rounded) || std::fabs(rounded) > double(INT32_MAX))
+        return std::nullopt;
+    return int32_t(rounded);
+}
+
 QString Fixed(double value, int decimals) {
     return FormatFixed(value, 1, decimals);
 }
@@ -244,7 +254,7 @@ int32_t RateLimitPosition(int32_t from, int32_t floor) {
 std::optional<int32_t> PreloadStartPosition(int32_t current) {
     switch (Param.PreloadType) {
         case 1:
-            return int32_t(std::lround(Param.PreloadGap / Param.MicronsPerStep));
+            return StepsFor(Param.PreloadGap / Param.MicronsPerStep);
         case 2:
             if (Param.PreloadStress > kSmallestPreload) {
                 const int32_t steps = Stress2Steps(Param.PreloadStress);
@@ -264,7 +274,8 @@ std::optional<int32_t> PreloadStartPosition(int32_t current) {
 
 int32_t BreakTargetPosition() {
     const int32_t byStrain = Strain2Steps(kTargetStrainPct);
-    const auto byCoating = int32_t(std::lround(Param.CoatingDiameter / Param.MicronsPerStep));
+    const int32_t byCoating =
+        StepsFor(Param.CoatingDiameter / Param.MicronsPerStep).value_or(byStrain);
     return std::max(byStrain, byCoating);
 }
 

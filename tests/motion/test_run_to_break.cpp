@@ -274,6 +274,17 @@ TEST_F(RunToBreakTest, AStaticTestWritesNoRatesAndAStopAsksToContinueNextTime) {
     EXPECT_EQ(dialogs.shown[dialogs.shown.size() - 2].text,
               "Do you want to continue the interrupted static experiment?");
     EXPECT_GE(BreakRun.ExperimentStart, firstStart);
+    EXPECT_EQ(BreakRun.SecondsBeforeMove, 0);
+
+    // Continuing keeps the earlier start (an hour ago): times count from it.
+    const QDateTime secondStart = BreakRun.ExperimentStart.addSecs(-3600);
+    BreakRun.ExperimentStart = secondStart;
+    dialogs.Expect("RESTART", Mb::Yes).Expect("MOTION INTERRUPTED");
+    services.pump.At(clock.Peek() + 5LL * clock.Frequency(), [] { StopRequest(); });
+    RunToBreak();
+    EXPECT_EQ(BreakRun.ExperimentStart, secondStart);
+    EXPECT_NEAR(BreakRun.SecondsBeforeMove, 3600, 60);
+    EXPECT_TRUE(BreakRun.InterruptedStatic);
 }
 
 TEST_F(RunToBreakTest, AFileThatTurnsReadOnlyKeepsEveryBreakOnTheGrid) {
@@ -303,6 +314,7 @@ TEST_F(RunToBreakTest, PositionsTheTestCannotUseAreRefusedWithoutAMove) {
         const char* message;
     } cases[] = {
         {2, 1e12, 200000, "preload can not be reached"},  // the model gives step 0
+        {1, 1e12, 200000, "preload can not be reached"},  // no step count at all
         {1, 300, 200000, "Target position greater than start position!"},
         {0, 0, 9000, "beyond the travel limit"},
         {1, 20000, 200000, "should be opened and a fiber inserted"},
