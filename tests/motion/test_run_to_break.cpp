@@ -335,7 +335,7 @@ TEST_F(RunToBreakTest, PositionsTheTestCannotUseAreRefusedWithoutAMove) {
         EXPECT_EQ(Motor.MotorPosition, 10000);
     }
     EXPECT_EQ(dialogs.shown.back().buttons.value(0), "&Ok");
-    EXPECT_EQ(dialogs.shown[1].text,
+    EXPECT_EQ(dialogs.shown[2].text,
               "Target position greater than start position!\rMove cancelled");
     // A preload stress of 0.01 or less keeps the current position.
     Param.PreloadType = 2;
