@@ -10,6 +10,7 @@
 #include "hw/RabbitStuff.h"
 #include "mechanics/Fiber.h"
 #include "motion/Motor.h"
+#include "motion/RunToBreak.h"
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"
 
@@ -22,6 +23,7 @@ void ResetProgramState() {
     ParPort = ParallelPortGlobals{};
     Motor = MotorGlobals{};
     Motion = MotionGlobals{};
+    BreakRun = BreakRunGlobals{};
     AutoMode = AutoModeGlobals{};
     Data = DataGlobals{};
     GridCmd = GridCommandGlobals{};

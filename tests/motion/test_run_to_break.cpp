@@ -1,0 +1,366 @@
+// The bend test on the simulated rig: positions and refusals, the messages
+// and questions, and every number of the result rows against the fiber
+// model at the recorded break positions, in the grid and in the data file.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "auto/AutoModeState.h"
+#include "core/Services.h"
+#include "data/DataFile.h"
+#include "data/DataFixture.h"
+#include "data/DataGlobals.h"
+#include "data/SafeFile.h"
+#include "hw/ApTimer.h"
+#include "hw/MotorState.h"
+#include "hw/ParallelPort.h"
+#include "mechanics/Fiber.h"
+#include "motion/Motor.h"
+#include "motion/RunToBreak.h"
+#include "params/Parameters.h"
+#include "params/Utilities.h"
+#include "sim/SimulatedPortIo.h"
+
+namespace {
+
+class RunToBreakTest : public DataFixture {
+protected:
+    void SetUp() override {
+        DataFixture::SetUp();
+        ApTimer::Initialise();
+        Param.MaxStepRate = 6000;
+        Param.Noisy = false;
+        // The program's geometry is the rig's: flat faceplates, no grooves.
+        Param.GrooveAngle = 180;
+        Param.GrooveDepth = 0;
+        Param.CoatingDiameter = 250;
+        Param.FiberDiameter = 125;
+        Param.Modulus = 72;
+        Param.ModulusA = 2.125;
+        Param.MicronsPerStep = 1;
+        InitFiber(true);
+        BendRigConfig config;
+        config.fibersPerLoad = [this] { return fibersLoaded; };
+        port = std::make_unique<SimulatedPortIo>(clock, config);
+        Svc().portIo = port.get();
+        ASSERT_TRUE(ParallelPort::OpenPortDriver());
+        ParallelPort::DiscoverPrinterPorts();
+        ParallelPort::UsePort(1);
+        ConnectDrive();
+        TheDrive().InitMotorIO(true, false);
+        ASSERT_TRUE(file2grd(Path("results.dat")));
+    }
+
+    // Zero at faceplate contact, then open to 10 mm, where the rig loads
+    // `fibers` fresh fibers.
+    void LoadFibers(int fibers) {
+        fibersLoaded = fibers;
+        ASSERT_EQ(Move(-200000, 5000, kStopWatchDisable, 0, "Zero"), MoveResult::Contact);
+        Motor.MotorPosition = 0;
+        trueOffset = port->Rig().TruePosition();
+        ASSERT_EQ(Move(10000, 5000, 0, 0, "Load"), MoveResult::TargetReached);
+        port->Rig().ClearBreakLog();
+    }
+
+    // The row expected for break `index` at `p`, from the fiber model alone.
+    static QStringList ExpectedNumbers(int32_t p) {
+        const double s = Param.MicronsPerStep;
+        const double e = Steps2Strain(p), e1 = Steps2Strain(p - 1);
+        const double sigma = Strain2Stress(e), sigma1 = Strain2Stress(e1);
+        const double gap =
+            p * s + Param.GrooveDepth -
+            Param.CoatingDiameter / std::sin(Param.GrooveAngle * std::numbers::pi / 360);
+        QStringList cells = {FormatFixed(gap, 1, 1), FormatFixed(e, 1, 3),
+                             FormatFixed(sigma, 1, 1)};
+        if (Param.ExptType == 3)
+            return cells << "0"
+                         << "0"
+                         << "0"
+                         << "0";
+        double v = 0, edot = 0, sdot = 0, nominal = 0;
+        switch (Param.ExptType) {
+            case 0: {
+                v = Param.ExptSpeed;
+                const double dt = s / v;
+                edot = (e1 - e) / dt * 60;
+                sdot = (sigma1 - sigma) / dt;
+                const double travelAt80 = Stress2Gap(0.8 * sigma);
+                nominal = 0.2 * sigma * v / (travelAt80 - p * s);
+                break;
+            }
+            case 1: {
+                sdot = Param.ExptStressRate;
+                const double dt = (sigma1 - sigma) / sdot;
+                v = s / dt;
+                edot = (e1 - e) / dt * 60;
+                nominal = sdot;
+                break;
+            }
+            default: {
+                edot = Param.ExptStrainRate;
+                const double dt = (e1 - e) / edot * 60;
+                v = s / dt;
+                sdot = (sigma1 - sigma) / dt;
+                nominal = edot / 100 / 60 * Param.Modulus * 1000;
+                break;
+            }
+        }
+        return cells << FormatFixed(v, 1, 1) << FormatFixed(edot, 1, 3) << FormatFixed(sdot, 1, 2)
+                     << FormatFixed(nominal, 1, 2);
+    }
+
+    // A break that comes while the detector's line still shows the one
+    // before is seen only when the line has recovered: the motor may have
+    // gone on by the steps of that time.
+    int StepsWhileLineBusy(int i) const {
+        const auto& breaks = port->Rig().Breaks();
+        const BendRigConfig& rig = port->Rig().Config();
+        const double busy = rig.breakPulseSeconds + rig.breakRecoverySeconds;
+        if (i < 2 || double(breaks[size_t(i - 1)].ticks - breaks[size_t(i - 2)].ticks) >
+                         busy * double(ApTimer::Frequency()))
+            return 0;
+        return int(std::ceil(busy * Param.MaxStepRate));
+    }
+
+    // Checks the rows of the last run: numbers, dates, positions, the file.
+    void CheckRows(int firstRow, int count, int32_t firstSpecimen) {
+        const auto& breaks = port->Rig().Breaks();
+        ASSERT_EQ(int(breaks.size()), count);
+        ASSERT_EQ(Data.grdResults.Rows(), firstRow + count);
+        const QList<QStringList> file = ReadWithPythonCsv(Param.DataFileName);
+        for (int i = 1; i <= count; ++i) {
+            const int row = firstRow + i - 1;
+            const int32_t p = Motor.BreakTable[size_t(i)].position;
+            SCOPED_TRACE("break " + std::to_string(i) + " at " + std::to_string(p));
+            EXPECT_NEAR(p, breaks[size_t(i - 1)].truePosition - trueOffset,
+                        1 + StepsWhileLineBusy(i));
+            const QStringList cells = Cells(row);
+            ASSERT_EQ(cells.size(), 15);
+            EXPECT_EQ(cells[0], QString::number(firstSpecimen + i - 1));
+            EXPECT_EQ(cells[2], QString::number(i));
+            EXPECT_EQ(cells.mid(3, 7), ExpectedNumbers(p));
+            const double t = cells[10].toDouble();
+            if (Param.ExptType == 0) {
+                // Steps taken since the start, at the experiment's speed.
+                const double travel = (BreakRun.StartPos - p) * Param.MicronsPerStep;
+                EXPECT_NEAR(t, travel / Param.ExptSpeed,
+                            2 * Param.MicronsPerStep / Param.ExptSpeed + 0.01);
+            }
+            EXPECT_GT(t, 0);
+            const QDateTime when = BreakRun.ExperimentStart.addMSecs(std::llround(t * 1000));
+            EXPECT_NEAR(when.secsTo(QDateTime::fromString("20" + cells[11] + " " + cells[12],
+                                                          "yyyy/MM/dd HH:mm:ss")),
+                        0, 1);
+            EXPECT_EQ(cells[13], "");
+            EXPECT_TRUE(cells[14].endsWith(BreakRun.ExperimentStart.toString("yy/MM/dd HH:mm:ss")));
+            ASSERT_GE(file.size(), row);
+            EXPECT_EQ(file[row - 1], cells) << "file line " << row - 1;
+        }
+        EXPECT_EQ(Param.SpecimenCount, firstSpecimen + count);
+    }
+
+    int fibersLoaded = 1;
+    int32_t trueOffset = 0;
+    std::unique_ptr<SimulatedPortIo> port;
+};
+
+TEST_F(RunToBreakTest, EveryNumberOfARowIsTheFiberModelAtTheRecordedBreak) {
+    struct Case {
+        int32_t exptType;
+        int32_t preloadType;
+        double preload;
+        float stressRate;
+    } cases[] = {
+        {0, 0, 0, 60},     // constant speed from where the faceplates are
+        {0, 1, 8000, 60},  // preload to a gap
+        {1, 2, 1500, 60},  // constant stress rate from a preload stress
+        {2, 3, 3, 60},     // constant strain rate from a preload strain
+        {1, 0, 0, 2000},   // a stress rate the motor cannot give at 10 mm
+    };
+    int32_t specimen = Param.SpecimenCount;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("type " + std::to_string(c.exptType) + " preload " +
+                     std::to_string(c.preloadType));
+        Param.ExptType = c.exptType;
+        Param.PreloadType = c.preloadType;
+        Param.PreloadGap = c.preload;
+        Param.PreloadStress = c.preload;
+        Param.PreloadStrain = c.preload;
+        Param.ExptStressRate = c.stressRate;
+        Param.ExptSpeed = 1000;
+        Param.ExptStrainRate = 50;
+        Param.TestingCount = 2;
+        LoadFibers(2);
+        dialogs.Expect("REPORT RESULTS", Mb::Yes);
+        const int firstRow = Data.grdResults.Rows();
+        RunToBreak();
+        EXPECT_EQ(dialogs.Last().text, "2 breaks detected\r\nReport results?");
+        EXPECT_EQ(Motion.Result, MoveResult::Break);
+        EXPECT_FALSE(BreakRun.InterruptedStatic);
+        // The start: the preload's position, lowered to where the motor can
+        // give the rate.
+        int32_t start = 10000;
+        if (c.preloadType == 1)
+            start = int32_t(std::lround(c.preload));
+        else if (c.preloadType == 2)
+            start = Stress2Steps(c.preload);
+        else if (c.preloadType == 3)
+            start = Strain2Steps(c.preload);
+        if (c.exptType == 1)
+            while (Param.ExptStressRate / (Steps2Stress(start - 1) - Steps2Stress(start)) >=
+                   Param.MaxStepRate)
+                --start;
+        EXPECT_EQ(BreakRun.StartPos, start);
+        CheckRows(firstRow, 2, specimen);
+        specimen += 2;
+    }
+    EXPECT_LT(BreakRun.StartPos, 10000);  // the last case was lowered
+}
+
+TEST_F(RunToBreakTest, TwoBreaksOfThreeAreReportedAfterTheShortfall) {
+    Param.TestingCount = 3;
+    LoadFibers(2);
+    dialogs.Expect("BREAKS NOT DETECTED").Expect("REPORT RESULTS", Mb::Yes);
+    RunToBreak();
+    EXPECT_EQ(dialogs.shown[0].text, "Not all breaks detected before end of move");
+    EXPECT_EQ(dialogs.shown[0].style, Mb::Exclamation);
+    EXPECT_EQ(dialogs.shown[1].text, "2 breaks detected\r\nReport results?");
+    EXPECT_EQ(dialogs.shown[1].style, Mb::YesNo | Mb::Question);
+    EXPECT_EQ(Motor.MotorPosition, BreakTargetPosition());
+    EXPECT_EQ(BreakTargetPosition(), Strain2Steps(30));
+    EXPECT_TRUE(BreakRun.InterruptedStatic);
+    EXPECT_EQ(services.sound.calls, QStringList{"Beep"});
+    CheckRows(2, 2, 1);
+}
+
+TEST_F(RunToBreakTest, OneBreakAskedInTheSingularAndNoLeavesNoRow) {
+    LoadFibers(1);
+    dialogs.Expect("REPORT RESULTS", Mb::No);
+    RunToBreak();
+    EXPECT_EQ(dialogs.Last().text, "1 break detected\r\nReport results?");
+    EXPECT_EQ(Data.grdResults.Rows(), 2);
+    EXPECT_EQ(ReadFile("results.dat"), HeaderLine());
+    EXPECT_EQ(Param.SpecimenCount, 1);
+}
+
+TEST_F(RunToBreakTest, AStaticTestWritesNoRatesAndAStopAsksToContinueNextTime) {
+    Param.ExptType = 3;
+    Param.PreloadType = 3;
+    Param.PreloadStrain = 5;  // the fiber lasts seconds there
+    LoadFibers(1);
+    dialogs.Expect("REPORT RESULTS", Mb::Yes);
+    RunToBreak();
+    EXPECT_EQ(Motion.Result, MoveResult::Break);
+    EXPECT_EQ(Motor.MotorPosition, Strain2Steps(5));  // held where the preload put it
+    CheckRows(2, 1, 1);
+    EXPECT_FALSE(BreakRun.InterruptedStatic);
+
+    // A hold that the person stops leaves the experiment interrupted.
+    Param.PreloadStrain = 2;  // years at this strain
+    LoadFibers(1);
+    services.pump.At(clock.Peek() + 30LL * clock.Frequency(), [] { StopRequest(); });
+    dialogs.Expect("MOTION INTERRUPTED");
+    RunToBreak();
+    EXPECT_TRUE(BreakRun.InterruptedStatic);
+    EXPECT_EQ(Data.grdResults.Rows(), 3);
+    const QDateTime firstStart = BreakRun.ExperimentStart;
+
+    dialogs.Expect("RESTART", Mb::No).Expect("MOTION INTERRUPTED");
+    services.pump.At(clock.Peek() + 5LL * clock.Frequency(), [] { StopRequest(); });
+    RunToBreak();
+    EXPECT_EQ(dialogs.shown[dialogs.shown.size() - 2].text,
+              "Do you want to continue the interrupted static experiment?");
+    EXPECT_GE(BreakRun.ExperimentStart, firstStart);
+    EXPECT_EQ(BreakRun.SecondsBeforeMove, 0);
+
+    // Continuing keeps the earlier start (an hour ago): times count from it.
+    const QDateTime secondStart = BreakRun.ExperimentStart.addSecs(-3600);
+    BreakRun.ExperimentStart = secondStart;
+    dialogs.Expect("RESTART", Mb::Yes).Expect("MOTION INTERRUPTED");
+    services.pump.At(clock.Peek() + 5LL * clock.Frequency(), [] { StopRequest(); });
+    RunToBreak();
+    EXPECT_EQ(BreakRun.ExperimentStart, secondStart);
+    EXPECT_NEAR(BreakRun.SecondsBeforeMove, 3600, 60);
+    EXPECT_TRUE(BreakRun.InterruptedStatic);
+}
+
+TEST_F(RunToBreakTest, AFileThatTurnsReadOnlyKeepsEveryBreakOnTheGrid) {
+    Param.TestingCount = 3;
+    LoadFibers(3);
+    int appends = 0;
+    Data.FailFileStep = [&appends](FileStep step) {
+        return step == FileStep::AppendOpen && ++appends > 1;
+    };
+    dialogs.Expect("REPORT RESULTS", Mb::Yes).Expect("ERROR WRITING RESULTS TO FILE", Mb::No);
+    RunToBreak();
+    Data.FailFileStep = nullptr;
+    EXPECT_EQ(Data.grdResults.Rows(), 2 + 3);
+    const QList<QStringList> file = ReadWithPythonCsv(Path("results.dat"));
+    ASSERT_EQ(file.size(), 2);  // the header and the first row
+    EXPECT_EQ(file[1], Cells(2));
+    for (int row = 2; row < 5; ++row)
+        EXPECT_EQ(Cells(row).mid(3, 7),
+                  ExpectedNumbers(Motor.BreakTable[size_t(row - 1)].position));
+}
+
+TEST_F(RunToBreakTest, PositionsTheTestCannotUseAreRefusedWithoutAMove) {
+    struct Case {
+        int32_t preloadType;
+        double preload;
+        int32_t travelLimit;
+        const char* message;
+    } cases[] = {
+        {2, 1e12, 200000, "preload can not be reached"},  // the model gives step 0
+        {1, 1e12, 200000, "preload can not be reached"},  // no step count at all
+        {1, 300, 200000, "Target position greater than start position!"},
+        {0, 0, 9000, "beyond the travel limit"},
+        {1, 20000, 200000, "should be opened and a fiber inserted"},
+    };
+    LoadFibers(1);
+    Param.GrooveDepth = 250;  // the stress that no gap gives lands on 0
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Param.PreloadType = c.preloadType;
+        Param.PreloadGap = c.preload;
+        Param.PreloadStress = c.preload;
+        ParPort.TravelLimit = c.travelLimit;
+        const int64_t steps = port->Rig().StepsTaken();
+        dialogs.Expect(c.message);
+        RunToBreak();
+        EXPECT_TRUE(dialogs.Last().text.contains(c.message));
+        EXPECT_EQ(port->Rig().StepsTaken(), steps);
+        EXPECT_EQ(Motor.MotorPosition, 10000);
+    }
+    EXPECT_EQ(dialogs.shown.back().buttons.value(0), "&Ok");
+    EXPECT_EQ(dialogs.shown[2].text,
+              "Target position greater than start position!\rMove cancelled");
+    // A preload stress of 0.01 or less keeps the current position.
+    Param.PreloadType = 2;
+    Param.PreloadStress = 0.01;
+    EXPECT_EQ(PreloadStartPosition(1234), 1234);
+}
+
+TEST_F(RunToBreakTest, AutomaticModeAsksNothingAndABreakInThePreloadEndsWithResultZero) {
+    AutoMode.AutoModeRunning = true;
+    Param.AutoLoopCount = 2;
+    Param.AutoIndex = 5;
+    LoadFibers(1);
+    RunToBreak();  // reported without a question
+    ASSERT_EQ(Data.grdResults.Rows(), 3);
+    EXPECT_EQ(Cells(2)[1], "2:5");
+    CheckRows(2, 1, 1);
+
+    Param.PreloadType = 3;
+    Param.PreloadStrain = 12;  // no fiber survives the way there
+    LoadFibers(1);
+    dialogs.Expect("BREAK DETECTED");
+    RunToBreak();
+    EXPECT_EQ(Motion.Result, MoveResult::TargetReached);
+    EXPECT_GT(Motor.MotorPosition, Strain2Steps(12));
+    EXPECT_EQ(Data.grdResults.Rows(), 3);
+}
+
+}  // namespace
