@@ -76,9 +76,11 @@ bool WithinTravel(int32_t position) {
 // (tmrSounds, every RepeatSounds seconds) starts and stops at these two
 // points; for now the sound plays once.
 void StartBreakAlert() {
-    PlayBreakSound();
+    AlertSound();
 }
-void StopBreakAlert() {}
+void StopBreakAlert() {
+    StopAlertSound();
+}
 
 // Automatic mode is told by e-mail when a run ends with fibers unbroken; the
 // notifier is called from here once it exists.

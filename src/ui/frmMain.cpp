@@ -20,10 +20,12 @@
 #include "data/Export.h"
 #include "data/GridCommands.h"
 #include "data/OpenDataFile.h"
+#include "hw/ApTimer.h"
 #include "hw/Drive.h"
 #include "hw/MotorState.h"
 #include "motion/Motor.h"
 #include "motion/MoveCommands.h"
+#include "motion/RunToBreak.h"
 #include "params/Parameters.h"
 #include "ui/frmCopyColumns.h"
 #include "ui/frmExport.h"
@@ -318,18 +320,27 @@ frmMain::~frmMain() {
 void frmMain::ConnectMoveCommands() {
     connect(Button("cmdLoad"), &QPushButton::clicked, this, &frmMain::cmdLoad_Click);
     connect(Button("cmdGoto"), &QPushButton::clicked, this, &frmMain::cmdGoto_Click);
+    connect(Button("cmdBreak"), &QPushButton::clicked, this, &frmMain::cmdBreak_Click);
 }
 
 void frmMain::EnableMoveCommands() {
     // A System Controller type can move only when the controller was found.
     const bool reachable = !Prog.Rabbit || TheDrive().Present();
     const bool automatic = AutoMode.AutoModeRunning;
-    for (const char* name : {"cmdLoad", "cmdGoto"})
+    for (const char* name : {"cmdLoad", "cmdGoto", "cmdBreak"})
         Button(name)->setEnabled(reachable || automatic);
 }
 
 void frmMain::cmdLoad_Click() {
     LoadFibers();
+    ShowPosition();
+}
+
+void frmMain::cmdBreak_Click() {
+    if (!WaitBeforeBreak())
+        return;  // the wait was cancelled: no break
+    ApTimer::Initialise();
+    RunToBreak();
     ShowPosition();
 }
 

@@ -34,6 +34,7 @@ public:
     // The move commands.
     void cmdLoad_Click();
     void cmdGoto_Click();
+    void cmdBreak_Click();
     // Enables the commands that need the apparatus where it can be reached.
     void EnableMoveCommands();
 
