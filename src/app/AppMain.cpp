@@ -70,6 +70,7 @@ struct RealServices {
             BendRigConfig rig;
             rig.fibersPerLoad = [] { return int(Param.TestingCount); };
             rig.seed = BendRigSeed(settings.Get("AllApps", "SimulatorSeed", QString()));
+            rig.truthFile = settings.Get("AllApps", "SimulatorTruthFile", QString()).trimmed();
             auto simulated = std::make_unique<SimulatedPortIo>(clock, rig);
             simulatedPort = simulated.get();
             portIo = std::move(simulated);

@@ -22,6 +22,7 @@ BendRig::BendRig(Clock& clock, BendRigConfig config)
       config_(std::move(config)),
       random_(config_.seed),
       fibers_(config_.fiber),
+      truthFile_(config_.truthFile),
       position_(config_.startPosition) {
     armed_ = Separation() < config_.loadingGap;
 }
@@ -158,6 +159,7 @@ void BendRig::SeparationChanged(int64_t now) {
 
 void BendRig::LoadFreshFibers() {
     fibers_.Clear();
+    ++loads_;
     const int wanted = config_.fibersPerLoad ? config_.fibersPerLoad() : 1;
     const int count = std::clamp(wanted, 0, kMostFibers);
     for (int i = 0; i < count; ++i) fibers_.Add(DrawInertStrength(config_.fiber, random_));
@@ -165,9 +167,18 @@ void BendRig::LoadFreshFibers() {
 
 void BendRig::RecordBreaks(int64_t at) {
     for (int index : fibers_.JustBroken()) {
-        breaks_.push_back(
-            {at, position_, Separation(), fibers_.Stress(), fibers_.InertStrength(index)});
+        const RigBreak rigBreak{loads_,
+                                index + 1,
+                                at,
+                                double(at) / double(clock_.Frequency()),
+                                position_,
+                                Separation(),
+                                fibers_.Stress(),
+                                fibers_.InertStrength(index)};
+        breaks_.push_back(rigBreak);
         detector_.Trigger(at);
+        if (!truthFile_.Path().isEmpty())
+            truthFile_.Append(rigBreak);
     }
 }
 

@@ -27,6 +27,11 @@
 // carries the bend stress of the present separation and breaks by the law in
 // SilicaFiber.h; a break pulses the break line.
 //
+// Truth: the separation is that of the groove floors (the faceplate gap plus
+// the grooves' combined depth); the rig logs every break with its fiber, the
+// separation, the stress and the time, and appends it to `truthFile` when
+// one is named (see BreakTruthFile.h).
+//
 // Time comes from the clock seam: the rig catches up with the clock on every
 // register access, so on a virtual clock hours pass in no time.
 
@@ -38,6 +43,7 @@
 
 #include "core/Clock.h"
 #include "sim/BreakDetector.h"
+#include "sim/BreakTruthFile.h"
 #include "sim/FiberPopulation.h"
 
 struct BendRigConfig {
@@ -58,6 +64,8 @@ struct BendRigConfig {
     double loadingGap = 5000;
     std::function<int()> fibersPerLoad;  // 1 when not given
     uint64_t seed = 1;
+    // Where every break is also written as a CSV line; empty: nowhere.
+    QString truthFile;
     double breakPulseSeconds = 0.001;
     double breakRecoverySeconds = 0.0002;
     double breakHoldSeconds = 0.1;
@@ -69,7 +77,10 @@ struct BendRigConfig {
 
 // One fiber break, as the rig saw it.
 struct RigBreak {
+    int load = 0;              // loads since the rig started (0: fibers put in before any)
+    int fiber = 0;             // the fiber's place in its load, from 1
     int64_t ticks = 0;         // clock reading
+    double seconds = 0;        // the same, in seconds
     int32_t truePosition = 0;  // motor steps
     double separation = 0;     // µm
     double stress = 0;         // MPa
@@ -94,6 +105,8 @@ public:
     double Stress() const { return fibers_.Stress(); }
     const FiberPopulation& Fibers() const { return fibers_; }
     const std::vector<RigBreak>& Breaks() const { return breaks_; }
+    // How many times the fibers have been loaded.
+    int Loads() const { return loads_; }
     void ClearBreakLog() { breaks_.clear(); }
     int64_t StepsTaken() const { return steps_; }
     const BendRigConfig& Config() const { return config_; }
@@ -125,6 +138,8 @@ private:
     FiberPopulation fibers_;
     BreakDetector detector_;
     std::vector<RigBreak> breaks_;
+    BreakTruthFile truthFile_;
+    int loads_ = 0;
 
     int64_t time_ = 0;
     bool started_ = false;

@@ -26,8 +26,10 @@ struct SilicaFiber {
     double fiberDiameter = 125;
     double coatingDiameter = 250;
     // Faceplates: included groove angle (180 = flat) and the two grooves'
-    // combined depth, µm.
-    double grooveAngle = 180;
+    // combined depth, µm. The rig is built the way the program assumes by
+    // default (90° grooves whose floors meet at contact), so a program left at
+    // its default settings computes the stress the fibers really carry.
+    double grooveAngle = 90;
     double grooveDepth = 0;
     // Young's modulus at zero strain, GPa, and its strain coefficient in
     // bending (E = E0 (1 + α ε) makes σ = E0 ε (1 + α ε)).

@@ -2,7 +2,8 @@
 // The simulated apparatus's front panel: the switches an operator would flip
 // on the real stepper-motor drive (local/remote control, Disable), a fiber
 // inserted by hand, and what the rig truly does (faceplate separation, stress
-// on the fibers, breaks). Shown beside the program when it runs on the
+// on the fibers, each fiber of the present load intact or broken, the last
+// break). Shown beside the program when it runs on the
 // simulated apparatus, so the checks the program asks for can be made.
 
 #include <QWidget>
@@ -10,6 +11,7 @@
 class BendRig;
 class QCheckBox;
 class QLabel;
+class QListWidget;
 class QPushButton;
 class QTimer;
 
@@ -24,10 +26,15 @@ public:
     QLabel* lblSeparation = nullptr;
     QLabel* lblFibers = nullptr;
     QLabel* lblBreaks = nullptr;
+    QLabel* lblLastBreak = nullptr;
+    QListWidget* lstFibers = nullptr;  // the present load, one line a fiber
 
     void Refresh();
 
 private:
+    void ShowFibers();
+    QString FiberText(int index) const;
+
     BendRig& rig_;
     QTimer* timer_ = nullptr;
 };

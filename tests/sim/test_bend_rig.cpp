@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "core/Services.h"
 #include "hw/ApTimer.h"
-#include "hw/ParallelPort.h"
 #include "hw/MotorState.h"
+#include "hw/ParallelPort.h"
+#include "mechanics/Fiber.h"
+#include "params/ParameterTable.h"
 #include "params/Parameters.h"
 #include "sim/SimulatedPortIo.h"
 #include "support/ProgramFixture.h"
@@ -256,6 +261,31 @@ TEST_F(BendRigTest, HeldGapBreaksAfterItsLifetime) {
     EXPECT_NEAR(double(Rig().Breaks()[0].ticks) / 1e9 - start, lifetime, 1e-5);
 }
 
+TEST_F(BendRigTest, ProgramWithDefaultSettingsComputesTheTrueStress) {
+    InitFiber(true);
+    LoadParameters();  // nothing stored: every parameter at its default
+    ASSERT_EQ(Param.GrooveAngle, 90);
+    BendRigConfig config;
+    config.fibersPerLoad = [] { return 1; };
+    Connect(config);
+    Zero();
+    for (int32_t gap : {600, 900, 1500, 2500, 4000}) {
+        ASSERT_EQ(Move(gap, 5000, 0).result, ResultNone);
+        const double truth = Rig().Stress();
+        EXPECT_NEAR(Steps2Stress(Motor.MotorPosition) / truth, 1, 1e-3) << gap;
+        EXPECT_NEAR(Gap2Stress(Motor.MotorPosition * Param.MicronsPerStep) / truth, 1, 1e-3) << gap;
+    }
+    // A break: the stress the program gives its true position is the true one.
+    ASSERT_EQ(Move(6000, 5000, 0).result, ResultNone);
+    ASSERT_EQ(Move(-200000, 1000, StopOnBreak).result, ResultBreak);
+    ASSERT_EQ(Rig().Breaks().size(), 1u);
+    const RigBreak& b = Rig().Breaks()[0];
+    EXPECT_EQ(b.load, 1);
+    EXPECT_EQ(b.fiber, 1);
+    EXPECT_NEAR(Steps2Stress(b.truePosition - config.contactPosition) / b.stress, 1, 1e-3);
+    EXPECT_DOUBLE_EQ(b.seconds, double(b.ticks) / 1e9);
+}
+
 // Runs the rig's motor directly: opens to the loading gap (fresh fibers),
 // then closes at `stepsPerSecond` until every fiber has broken; `runs` times.
 // Counts the break pulses seen with one reading of the status per step.
@@ -353,3 +383,108 @@ TEST_F(BendRigTest, SameSeedSameFibers) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lines of a text file, without their CR LF ends.
+QStringList FileLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {"(cannot open)"};
+    QStringList lines = QString::fromLatin1(file.readAll()).split("\r\n");
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+}  // namespace
+
+TEST_F(BendRigTest, TruthFileHoldsEveryBreakUnderOneHeader) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString header = BreakTruthFile::HeaderLine();
+    struct Case {
+        const char* name;
+        QByteArray before;  // null: no file
+        QStringList kept;   // lines expected ahead of the breaks
+    } cases[] = {
+        {"new", QByteArray(), {header}},
+        {"empty", QByteArray(""), {header}},
+        {"earlier run",
+         (header + "\r\n1,1,1.0,2.0,3.0,4,5.0\r\n").toLatin1(),
+         {header, "1,1,1.0,2.0,3.0,4,5.0"}},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QString(c.name) + ".csv");
+        if (!c.before.isNull()) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.before);
+        }
+        BendRigConfig config;
+        config.truthFile = path;
+        config.fibersPerLoad = [] { return 3; };
+        const BreakRun run = BreakFibersAtSpeed(clock, config, 2000, 2);
+        ASSERT_EQ(run.breaks.size(), 6u) << c.name;
+
+        const QStringList lines = FileLines(path);
+        ASSERT_EQ(lines.size(), c.kept.size() + 6) << c.name;
+        EXPECT_EQ(lines.mid(0, c.kept.size()), c.kept) << c.name;
+        EXPECT_EQ(header.split(',').size(), 7);
+        for (int i = 0; i < 6; ++i) {
+            const RigBreak& b = run.breaks[i];
+            const QStringList fields = lines[c.kept.size() + i].split(',');
+            ASSERT_EQ(fields.size(), 7) << c.name << i;
+            EXPECT_EQ(fields[0].toInt(), b.load) << c.name << i;
+            EXPECT_EQ(fields[1].toInt(), b.fiber) << c.name << i;
+            EXPECT_NEAR(fields[2].toDouble(), b.inertStrength, 1e-3) << c.name << i;
+            EXPECT_NEAR(fields[3].toDouble(), b.separation, 1e-3) << c.name << i;
+            EXPECT_NEAR(fields[4].toDouble(), b.stress, 1e-3) << c.name << i;
+            EXPECT_EQ(fields[5].toInt(), b.truePosition) << c.name << i;
+            EXPECT_NEAR(fields[6].toDouble(), b.seconds, 1e-6) << c.name << i;
+        }
+        // Two loads of three fibers, each fiber once.
+        EXPECT_EQ(run.breaks[0].load, 1);
+        EXPECT_EQ(run.breaks[5].load, 2);
+        for (int load : {1, 2}) {
+            std::vector<int> fibers;
+            for (const RigBreak& b : run.breaks)
+                if (b.load == load)
+                    fibers.push_back(b.fiber);
+            std::sort(fibers.begin(), fibers.end());
+            EXPECT_EQ(fibers, (std::vector<int>{1, 2, 3})) << c.name << load;
+        }
+    }
+}
+
+namespace {
+
+struct WarningCount {
+    int count = 0;
+};
+WarningCount* warnings = nullptr;
+
+void CountWarnings(QtMsgType type, const QMessageLogContext&, const QString&) {
+    if (warnings && type == QtWarningMsg)
+        ++warnings->count;
+}
+
+}  // namespace
+
+TEST_F(BendRigTest, TruthFileThatCannotBeWrittenLeavesTheRigWorking) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    BendRigConfig config;
+    config.truthFile = dir.filePath("no such folder/truth.csv");
+    config.fibersPerLoad = [] { return 3; };
+    WarningCount counted;
+    warnings = &counted;
+    const QtMessageHandler previous = qInstallMessageHandler(CountWarnings);
+    const BreakRun run = BreakFibersAtSpeed(clock, config, 2000, 3);
+    qInstallMessageHandler(previous);
+    warnings = nullptr;
+    EXPECT_EQ(run.breaks.size(), 9u);
+    EXPECT_EQ(run.pulses, 9);
+    EXPECT_EQ(counted.count, 1);  // said once, not at every break
+    EXPECT_FALSE(QFile::exists(config.truthFile));
+}
