@@ -23,6 +23,7 @@
 #include "hw/Drive.h"
 #include "hw/MotorState.h"
 #include "params/Parameters.h"
+#include "ui/SetupPanel.h"
 #include "ui/frmCopyColumns.h"
 #include "ui/frmExport.h"
 #include "ui/frmHardware.h"
@@ -73,6 +74,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     outer->addLayout(fileRow);
 
     auto* body = new QHBoxLayout;
+    setupPanel = new SetupPanel(central);
+    body->addWidget(setupPanel);
     gridArea = new QVBoxLayout;
     body->addLayout(gridArea, 1);
     auto* column = new QVBoxLayout;
@@ -82,6 +85,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(central);
     BuildGrid();
     ConnectDataCommands();
+    ConnectSetupPanel();
 
     statusBar()->setObjectName("StatusBar1");
     tmrMain = new QTimer(this);
@@ -295,6 +299,20 @@ void frmMain::Load() {
     MenuItem("mnuDataHeaders")->setChecked(GridCmd.IncludeHeaders);
     DisplayDataFileName();
     RefreshStatusBar();
+    setupPanel->StuffTextBoxes();
+    setupPanel->ShowPreloadSpeed();
+}
+
+void frmMain::ConnectSetupPanel() {
+    connect(setupPanel, &SetupPanel::NextCommandWanted, this, [this](const QString& name) {
+        QPushButton* button = Button(name);
+        if (button && button->isEnabled())
+            button->setFocus(Qt::OtherFocusReason);
+    });
+    connect(setupPanel, &SetupPanel::PositionToolTipChanged, this, [this](const QString& tip) {
+        frmPosition->setToolTip(tip);
+        ShowPosition();
+    });
 }
 
 void frmMain::ShowPosition() {

@@ -14,6 +14,7 @@ class QPushButton;
 class QTimer;
 class QVBoxLayout;
 class grdResults;
+class SetupPanel;
 
 class frmMain : public QMainWindow {
     Q_OBJECT
@@ -44,6 +45,7 @@ public:
     // Where the datasheet grid goes.
     QVBoxLayout* gridArea = nullptr;
     grdResults* grid = nullptr;
+    SetupPanel* setupPanel = nullptr;
     QLabel* lblPosition = nullptr;
     QLabel* lblDataFile = nullptr;
     QGroupBox* frmPosition = nullptr;
@@ -64,6 +66,7 @@ private:
     void BuildButtons(QVBoxLayout* column);
     void BuildGrid();
     void ConnectDataCommands();
+    void ConnectSetupPanel();
     QAction* AddItem(QMenu* menu, const QString& name, const QString& caption);
     void mnuOptionsNoisy_Click();
     void cmdExit_Click();
