@@ -2,6 +2,7 @@
 // leaving a field checks it, refused choices and values, the up-down arrows,
 // another program type's bindings, and the next command's focus.
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -164,10 +165,12 @@ private Q_SLOTS:
         Start(ProgramKind::Quillo);
         SetupPanel panel;
         panel.StuffTextBoxes();
+        // The proof tester's table has no fiber rows: keep away from those fields.
+        panel.cmdPreloadSpeed->setFocus();
         QVERIFY(Show(panel));
         const Parameters before = Param;
         dialogs->Expect("Unhandled mode in txtZo_Validate");
-        TypeAndLeave(panel.Field(PanelField::txtZo), "42", panel.Field(PanelField::txtDf));
+        TypeAndLeave(panel.Field(PanelField::txtZo), "42", panel.cmdPreloadSpeed);
         QCOMPARE(dialogs->Last().style, int(Mb::Information));
         QCOMPARE(Param.StartAnalysisPct, before.StartAnalysisPct);
         QCOMPARE(Param.GrooveDepth, before.GrooveDepth);
