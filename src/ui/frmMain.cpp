@@ -27,6 +27,7 @@
 #include "motion/MoveCommands.h"
 #include "motion/RunToBreak.h"
 #include "params/Parameters.h"
+#include "ui/SetupPanel.h"
 #include "ui/frmCopyColumns.h"
 #include "ui/frmExport.h"
 #include "ui/frmHardware.h"
@@ -78,6 +79,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     outer->addLayout(fileRow);
 
     auto* body = new QHBoxLayout;
+    setupPanel = new SetupPanel(central);
+    body->addWidget(setupPanel);
     gridArea = new QVBoxLayout;
     body->addLayout(gridArea, 1);
     auto* column = new QVBoxLayout;
@@ -87,6 +90,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(central);
     BuildGrid();
     ConnectDataCommands();
+    ConnectSetupPanel();
 
     statusBar()->setObjectName("StatusBar1");
     tmrMain = new QTimer(this);
@@ -307,6 +311,20 @@ void frmMain::Load() {
     EnableMoveCommands();
     DisplayDataFileName();
     RefreshStatusBar();
+    setupPanel->StuffTextBoxes();
+    setupPanel->ShowPreloadSpeed();
+}
+
+void frmMain::ConnectSetupPanel() {
+    connect(setupPanel, &SetupPanel::NextCommandWanted, this, [this](const QString& name) {
+        QPushButton* button = Button(name);
+        if (button && button->isEnabled())
+            button->setFocus(Qt::OtherFocusReason);
+    });
+    connect(setupPanel, &SetupPanel::PositionToolTipChanged, this, [this](const QString& tip) {
+        frmPosition->setToolTip(tip);
+        ShowPosition();
+    });
 }
 
 frmMain::~frmMain() {

@@ -17,6 +17,7 @@ class QTimer;
 class QVBoxLayout;
 class frmMoving;
 class grdResults;
+class SetupPanel;
 
 class frmMain : public QMainWindow, public AlertRepeat {
     Q_OBJECT
@@ -59,6 +60,7 @@ public:
     // Where the datasheet grid goes.
     QVBoxLayout* gridArea = nullptr;
     grdResults* grid = nullptr;
+    SetupPanel* setupPanel = nullptr;
     QLabel* lblPosition = nullptr;
     QLabel* lblDataFile = nullptr;
     QGroupBox* frmPosition = nullptr;
@@ -81,6 +83,7 @@ private:
     void BuildGrid();
     void ConnectMoveCommands();
     void ConnectDataCommands();
+    void ConnectSetupPanel();
     QAction* AddItem(QMenu* menu, const QString& name, const QString& caption);
     void mnuOptionsNoisy_Click();
     void cmdExit_Click();
