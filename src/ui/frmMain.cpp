@@ -352,6 +352,7 @@ void frmMain::EnableMoveCommands() {
 void frmMain::cmdLoad_Click() {
     LoadFibers();
     ShowPosition();
+    setupPanel->SetNextFocus();
 }
 
 void frmMain::cmdBreak_Click() {
@@ -360,11 +361,13 @@ void frmMain::cmdBreak_Click() {
     ApTimer::Initialise();
     RunToBreak();
     ShowPosition();
+    setupPanel->SetNextFocus();
 }
 
 void frmMain::cmdGoto_Click() {
     GoToPosition();
     ShowPosition();
+    setupPanel->SetNextFocus();
 }
 
 void frmMain::Start(int intervalMs) {
