@@ -14,6 +14,7 @@
 #include "motion/MovingView.h"
 #include "params/Parameters.h"
 #include "sim/SimulatedPortIo.h"
+#include "support/DirectDriveFixture.h"
 #include "support/ProgramFixture.h"
 
 namespace {
@@ -41,12 +42,7 @@ protected:
         BendRigConfig config;
         config.fibersPerLoad = [] { return int(Param.TestingCount); };
         port = std::make_unique<SimulatedPortIo>(clock, config);
-        Svc().portIo = port.get();
-        ASSERT_TRUE(ParallelPort::OpenPortDriver());
-        ParallelPort::DiscoverPrinterPorts();
-        ParallelPort::UsePort(1);
-        ConnectDrive();
-        TheDrive().InitMotorIO(true, false);
+        ConnectDirectDrive(*port);
         Motion.View = &view;
     }
     // A key pressed on the moving window `seconds` into the move.

@@ -23,6 +23,7 @@
 #include "params/Parameters.h"
 #include "params/Utilities.h"
 #include "sim/SimulatedPortIo.h"
+#include "support/DirectDriveFixture.h"
 
 namespace {
 
@@ -33,24 +34,12 @@ protected:
         ApTimer::Initialise();
         Param.MaxStepRate = 6000;
         Param.Noisy = false;
-        // The program's geometry is the rig's: flat faceplates, no grooves.
-        Param.GrooveAngle = 180;
-        Param.GrooveDepth = 0;
-        Param.CoatingDiameter = 250;
-        Param.FiberDiameter = 125;
-        Param.Modulus = 72;
-        Param.ModulusA = 2.125;
-        Param.MicronsPerStep = 1;
+        // The program's default geometry is the rig's.
         InitFiber(true);
         BendRigConfig config;
         config.fibersPerLoad = [this] { return fibersLoaded; };
         port = std::make_unique<SimulatedPortIo>(clock, config);
-        Svc().portIo = port.get();
-        ASSERT_TRUE(ParallelPort::OpenPortDriver());
-        ParallelPort::DiscoverPrinterPorts();
-        ParallelPort::UsePort(1);
-        ConnectDrive();
-        TheDrive().InitMotorIO(true, false);
+        ConnectDirectDrive(*port);
         ASSERT_TRUE(file2grd(Path("results.dat")));
     }
 
