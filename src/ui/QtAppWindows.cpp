@@ -61,6 +61,8 @@ void QtAppWindows::ShowPosition() {
 }
 
 void QtAppWindows::FillMainWindowFields() {
+    // The apparatus has been reached (or not) by now.
+    main_->EnableMoveCommands();
     main_->SetNoisyCheck(Param.Noisy);
     main_->DisplayDataFileName();
 }

@@ -464,6 +464,7 @@ void frmMain::resizeEvent(QResizeEvent* event) {
 void frmMain::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange) {
         if (isActiveWindow()) {
+            EnableMoveCommands();
             tmrMain->start();
         } else {
             tmrMain->stop();

@@ -38,6 +38,20 @@ private Q_SLOTS:
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
+    // A System Controller type can move only once its controller is found;
+    // the direct drive's commands stay enabled.
+    void moveCommandsNeedTheControllerWhereThereIsOne() {
+        for (ProgramKind kind : {ProgramKind::BivaneDirect, ProgramKind::BivanePro}) {
+            services.Start(kind);
+            dialogs = services.dialogs.get();
+            frmMain window;
+            window.Load();
+            const bool expected = kind == ProgramKind::BivaneDirect;
+            for (const char* name : {"cmdLoad", "cmdBreak", "cmdGoto"})
+                QCOMPARE(window.Button(name)->isEnabled(), expected);
+        }
+    }
+
     void captionAndMenusFollowTheProgramType() {
         frmMain window;
         window.Load();
