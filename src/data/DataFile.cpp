@@ -137,6 +137,7 @@ private:
                         }
                         [[fallthrough]];
                     case State::FieldStart:
+                    case State::AfterQuote:
                         if (lineEnd)
                             return at;
                         state = c == '"'   ? State::Quoted
@@ -162,13 +163,6 @@ private:
                             if (breaks > kMaxBreaksInQuotes)
                                 return firstBreak;
                         }
-                        break;
-                    case State::AfterQuote:
-                        if (lineEnd)
-                            return at;
-                        state = c == '"'   ? State::Quoted
-                                : c == ',' ? State::FieldStart
-                                           : State::Unquoted;
                         break;
                 }
             }

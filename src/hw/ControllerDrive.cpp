@@ -86,7 +86,7 @@ bool ControllerDrive::StartMove(const MoveRequest& request, const RateProfile* p
     }
     move_.result = MoveResult::Moving;
     move_.start = Motor.MotorPosition;
-    move_.startTicks = ApTimer::Now();
+    Motor.MoveStartTicks = ApTimer::Now();
     RabbitStuff::SendSwitches();
     if (profile) {
         RabbitStuff::RateProfileMove(request.target, profile->initialRate, profile->values,
@@ -180,7 +180,7 @@ int ControllerDrive::CollectBreaks() {
         Motor.BreakTable.resize(size_t(read) + 1);
     for (int i = 1; i <= read; ++i) {
         const int64_t offset = int64_t(double(RabbitGlobals.BreakTime[i]) * ticksPerMs);
-        Motor.BreakTable[i] = {RabbitGlobals.BreakPosition[i], move_.startTicks + offset};
+        Motor.BreakTable[i] = {RabbitGlobals.BreakPosition[i], Motor.MoveStartTicks + offset};
     }
     return read;
 }

@@ -48,7 +48,6 @@ private:
         int32_t start = 0;
         bool halfSpeed = false;
         bool stopRequested = false;
-        int64_t startTicks = 0;
         ApTimerRecord poll;
     };
     Move move_;

@@ -71,6 +71,7 @@ bool DirectDrive::StartMove(const MoveRequest& request, const RateProfile*) {
         Motor.BreakTable.resize(room);
     ParallelPort::PrepareMove(Motor.MotorPosition, request.target, request.rate, request.stopMask);
     ParallelPort::StartStepSchedule(request.rate);
+    Motor.MoveStartTicks = ParPort.ScheduleStart;
     ParallelPort::ScheduleNextStep();
     qCDebug(lcDirectDrive, "move from %d to %d at %g steps/s, stop mask 0x%02x, watching 0x%02x",
             Motor.MotorPosition, request.target, request.rate, request.stopMask, ParPort.WatchMask);

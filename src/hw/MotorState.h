@@ -20,6 +20,9 @@ struct MotorGlobals {
     // position × MicronsPerStep + GrooveDepth.
     int32_t MotorPosition = 0;
 
+    // Precision-timer reading at the start of the last move; break times
+    // count from it.
+    int64_t MoveStartTicks = 0;
     int16_t BreaksCounted = 0;
     // Entries 1 to BreaksCounted (index 0 unused). It holds at least
     // kBreakTableSize entries, and a move is given room for every break it can

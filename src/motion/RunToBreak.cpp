@@ -15,10 +15,10 @@
 #include "hw/ApTimer.h"
 #include "hw/MotorState.h"
 #include "hw/ParallelPort.h"
-#include "hw/RabbitStuff.h"
 #include "mechanics/Fiber.h"
 #include "motion/Motor.h"
 #include "params/Parameters.h"
+#include "params/SetupPanelLogic.h"
 #include "params/Utilities.h"
 
 BreakRunGlobals BreakRun;
@@ -43,17 +43,6 @@ bool RateControlled() {
 
 double CoatingRoom() {
     return Param.CoatingDiameter / std::sin(Param.GrooveAngle * std::numbers::pi / 360);
-}
-
-double PreloadSpeed() {
-    switch (Param.PreloadSpeedMode) {
-        case 1:
-            return 1000;
-        case 2:
-            return Param.PreloadUserSpeed;
-        default:
-            return double(Param.MaxStepRate) * Param.MicronsPerStep;
-    }
 }
 
 double InitialRate(int32_t start) {
@@ -121,7 +110,7 @@ bool ReachStart() {
     if (BreakRun.StartPos < Motor.MotorPosition) {
         Motion.BreaksExpected = 0;
         Motor.BreaksCounted = 0;
-        const double rate = PreloadSpeed() / Param.MicronsPerStep;
+        const double rate = PreloadSpeedOfMode() / Param.MicronsPerStep;
         const MoveResult result = Move(BreakRun.StartPos, rate, kStopOnBreak, kReportAll,
                                        QStringLiteral("Moving to start position"));
         if (result != MoveResult::TargetReached) {
@@ -162,18 +151,15 @@ MoveResult BreakFibers(bool continued) {
     const MoveResult result =
         Move(BreakRun.TargetPos, InitialRate(BreakRun.StartPos), kStopOnBreak, kReportBreaking,
              QStringLiteral("BREAKING FIBERS"), IsStatic() ? 0 : Param.ExptType);
-    BreakRun.MoveStartTicks = ParPort.ScheduleStart;
     return result;
 }
 
+// Both drives time their breaks from the start of the breaking move.
 double SecondsToFailure(int index) {
     double seconds = 0;
-    if (Prog.Rabbit) {
-        seconds = double(RabbitGlobals.BreakTime[size_t(index)]) / 1000;
-    } else if (ApTimer::Frequency() > 0) {
-        seconds = double(Motor.BreakTable[size_t(index)].ticks - BreakRun.MoveStartTicks) /
+    if (ApTimer::Frequency() > 0)
+        seconds = double(Motor.BreakTable[size_t(index)].ticks - Motor.MoveStartTicks) /
                   double(ApTimer::Frequency());
-    }
     return BreakRun.SecondsBeforeMove + seconds;
 }
 

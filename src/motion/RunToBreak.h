@@ -19,8 +19,6 @@ struct BreakRunGlobals {
     // The last run did not end with a break (a static experiment that was
     // stopped can be continued).
     bool InterruptedStatic = false;
-    // Counter reading at the start of the breaking move (direct drive).
-    int64_t MoveStartTicks = 0;
     // Seconds between the experiment start and the start of the breaking
     // move: 0 unless an interrupted static experiment is continued.
     double SecondsBeforeMove = 0;

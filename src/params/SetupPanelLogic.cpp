@@ -214,8 +214,10 @@ bool ChoosePreloadSpeedMode(int mode) {
 }
 
 double PreloadMoveSpeed() {
-    if (Param.PreloadType == 0)
-        return 0;
+    return Param.PreloadType == 0 ? 0 : PreloadSpeedOfMode();
+}
+
+double PreloadSpeedOfMode() {
     switch (Param.PreloadSpeedMode) {
         case 1:
             return 1000;

@@ -81,5 +81,7 @@ struct PreloadSpeedCaptions {
 PreloadSpeedCaptions PreloadSpeedWindowCaptions();
 // Stores the mode; true when the user speed box is to be enabled.
 bool ChoosePreloadSpeedMode(int mode);
+// The speed of the chosen preload-speed mode in µm/s.
+double PreloadSpeedOfMode();
 // The speed of the move to the preload position in µm/s; 0 with no preload.
 double PreloadMoveSpeed();

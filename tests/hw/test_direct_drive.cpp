@@ -13,6 +13,7 @@
 #include "hw/ParallelPort.h"
 #include "params/Parameters.h"
 #include "sim/SimulatedPortIo.h"
+#include "support/DirectDriveFixture.h"
 #include "support/ProgramFixture.h"
 #include "support/RecordingPortIo.h"
 
@@ -31,13 +32,7 @@ protected:
         port = std::make_unique<SimulatedPortIo>(clock, std::move(config));
         UsePort(*port);
     }
-    void UsePort(PortIo& io) {
-        Svc().portIo = &io;
-        ASSERT_TRUE(ParallelPort::OpenPortDriver());
-        ParallelPort::DiscoverPrinterPorts();
-        ParallelPort::UsePort(1);
-        drive.InitMotorIO(true, false);
-    }
+    void UsePort(PortIo& io) { ASSERT_TRUE(ConnectDirectDrive(io)); }
 
     // Runs a move the way the moving window does: slice by slice, with the
     // screen's turn between slices; `onSlice` stands in for the person.

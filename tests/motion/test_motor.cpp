@@ -42,7 +42,7 @@ protected:
         BendRigConfig config;
         config.fibersPerLoad = [] { return int(Param.TestingCount); };
         port = std::make_unique<SimulatedPortIo>(clock, config);
-        ConnectDirectDrive(*port);
+        ASSERT_TRUE(ConnectDirectDrive(*port));
         Motion.View = &view;
     }
     // A key pressed on the moving window `seconds` into the move.

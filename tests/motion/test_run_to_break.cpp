@@ -39,7 +39,7 @@ protected:
         BendRigConfig config;
         config.fibersPerLoad = [this] { return fibersLoaded; };
         port = std::make_unique<SimulatedPortIo>(clock, config);
-        ConnectDirectDrive(*port);
+        ASSERT_TRUE(ConnectDirectDrive(*port));
         ASSERT_TRUE(file2grd(Path("results.dat")));
     }
 

@@ -17,6 +17,7 @@
 #include "motion/Motor.h"
 #include "params/Parameters.h"
 #include "sim/SimulatedPortIo.h"
+#include "support/DirectDriveFixture.h"
 #include "support/QtTestServices.h"
 #include "ui/frmMain.h"
 #include "ui/frmMoving.h"
@@ -42,11 +43,7 @@ private Q_SLOTS:
         dialogs = services.dialogs.get();
         ApTimer::Initialise();
         Param.MaxStepRate = 6000;
-        ParallelPort::OpenPortDriver();
-        ParallelPort::DiscoverPrinterPorts();
-        ParallelPort::UsePort(1);
-        ConnectDrive();
-        TheDrive().InitMotorIO(true, false);
+        QVERIFY(ConnectDirectDrive(*port));
     }
     void cleanup() {
         const QString problems = services.Finish();
