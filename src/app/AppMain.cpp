@@ -108,7 +108,7 @@ struct RealServices {
                 [this](const QString& line) { return controllerSimulator.Control(line, 500); },
                 Prog.LoadCellType);
         } else if (!Prog.Rabbit && simulatedPort) {
-            panel = std::make_unique<frmSimulator>(simulatedPort->Rig());
+            panel = std::make_unique<frmSimulator>(simulatedPort->Rig(), simulatedPort->Bus());
         }
         if (panel) {
             panel->move(20, 20);

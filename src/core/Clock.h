@@ -14,4 +14,7 @@ public:
     // Called by a waiting loop that has nothing to do until `deadline`. A real
     // clock returns at once (waits spin); a virtual clock jumps ahead.
     virtual void IdleUntil(int64_t deadline) { (void)deadline; }
+    // Time passes whether or not anyone reads the clock, so a loop may run on
+    // a thread of its own against it. A virtual clock runs only as it is read.
+    virtual bool RunsOnItsOwn() const { return true; }
 };

@@ -50,10 +50,7 @@ void EstablishZero(AppWindows& windows) {
         Prog.ZeroValid = true;
         return;
     }
-    if (!windows.ShowZeroWindow()) {
-        // This build has no zero window yet: the position of 0 stands as zero.
-        Prog.ZeroValid = true;
-    }
+    windows.ShowZeroWindow();
 }
 
 // The automatic loader and the datasheet.

@@ -1,11 +1,25 @@
 #pragma once
 // The direct drive: the program steps the motor itself through the printer
 // port and watches the port's input lines between steps.
+//
+// On a clock that runs by itself the step loop has a thread of its own for
+// the whole move, so that neither the screen nor window events ever make a
+// step late; the window's thread only looks in at each refresh. The stop
+// request, the position and the break count cross between the two as
+// atomics. On the virtual clock the loop runs in slices on the caller's
+// thread, so that tests stay exact and repeatable.
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "hw/Drive.h"
 
 class DirectDrive : public Drive {
 public:
+    ~DirectDrive() override;
+
     void InitMotorIO(bool bendTester, bool skipLimits) override;
     bool Present() const override;
     bool Busy() const override { return false; }
@@ -30,18 +44,42 @@ public:
     void FinishMove() override;
     int CollectBreaks() override;
 
+    // The step loop runs on a thread of its own during a move.
+    bool Threaded() const { return worker_.joinable(); }
+
 private:
+    void Pass();
+    void TakeStopRequest();
     void WatchInputs();
     void CountBreak();
     void StepOnce();
+    void RunSlice();
+    void RunToEnd();
+    MoveProgress AwaitRefresh();
+    void JoinWorker();
     MoveProgress Progress() const;
 
     // The move under way; plain values, so the step loop never allocates.
+    // The loop alone writes them while it runs.
     struct Move {
         MoveResult result = MoveResult::TargetReached;
         int32_t step = 0;
         int64_t stepsLeft = 0;
         int16_t fibersExpected = 0;
+        // The lines have been read since the last step.
+        bool watchedSinceStep = false;
+        // Reading the lines costs an I/O call: not this close to a due step.
+        int64_t watchGuardTicks = 0;
     };
     Move move_;
+
+    // What the window's thread may read while the loop runs.
+    std::atomic<int32_t> position_{0};
+    std::atomic<int16_t> breaks_{0};
+    std::atomic<MoveResult> stopRequest_{MoveResult::Moving};
+
+    std::thread worker_;
+    std::mutex doneMutex_;
+    std::condition_variable doneSignal_;
+    bool done_ = false;  // under doneMutex_
 };

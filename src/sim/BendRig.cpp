@@ -110,8 +110,8 @@ void BendRig::CatchUp(int64_t now) {
     time_ = now;
     if (reopenAt_ >= 0 && now >= reopenAt_) {
         // The contact springs back: it stays open until the motor closes
-        // the few steps it gave.
-        bounceOffset_ = config_.bounceSettleSteps;
+        // the few steps it gave, from wherever it touched this time.
+        bounceOffset_ = config_.contactPosition - position_ + config_.bounceSettleSteps;
         reopenAt_ = -1;
         contactMade_ = false;
     }

@@ -16,6 +16,7 @@ uint32_t SimulatedPortIo::GetLPTBasePort() {
 }
 
 uint8_t SimulatedPortIo::GetPortByte(uint32_t address) {
+    const std::lock_guard<std::mutex> hold(bus_);
     if (!open_)
         return 0xFF;
     switch (address) {
@@ -33,6 +34,7 @@ uint8_t SimulatedPortIo::GetPortByte(uint32_t address) {
 }
 
 void SimulatedPortIo::SetPortByte(uint32_t address, uint8_t value) {
+    const std::lock_guard<std::mutex> hold(bus_);
     if (!open_)
         return;
     switch (address) {

@@ -3,6 +3,8 @@
 // the usual base address 0x378, wired to the simulated bend rig, and a PC
 // speaker port that counts its clicks.
 
+#include <mutex>
+
 #include "hw/PortIo.h"
 #include "sim/BendRig.h"
 
@@ -24,10 +26,14 @@ public:
     int32_t Close() override;
 
     BendRig& Rig() { return rig_; }
+    // Held by every register access, and by anyone who looks at or changes
+    // the rig while the program's step loop may be running on its own thread.
+    std::mutex& Bus() { return bus_; }
     // Speaker clicks: changes of the speaker bit 1 written to port 0x61.
     int64_t SpeakerClicks() const { return clicks_; }
 
 private:
+    std::mutex bus_;
     BendRig rig_;
     bool open_ = false;
     int selected_ = 0;

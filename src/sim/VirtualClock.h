@@ -26,6 +26,7 @@ public:
         if (deadline > ticks_)
             ticks_ = deadline;
     }
+    bool RunsOnItsOwn() const override { return false; }
     // A moment an idle jump must stop at (a queued test action, a simulated event).
     void AddWakeup(int64_t ticks) { wakeups_.insert(ticks); }
 

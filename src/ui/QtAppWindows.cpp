@@ -6,6 +6,7 @@
 #include "core/Services.h"
 #include "data/DataGlobals.h"
 #include "hw/ParallelPort.h"
+#include "motion/Zero.h"
 #include "params/Parameters.h"
 #include "ui/frmHardware.h"
 #include "ui/grdResults.h"
@@ -71,8 +72,14 @@ void QtAppWindows::OpenDataFileCommand() {
     main_->cmdDataFile_Click();
 }
 
-bool QtAppWindows::ShowZeroWindow() {
-    return false;
+void QtAppWindows::ShowZeroWindow() {
+    // Nobody is there to use the window: the run to zero runs by itself,
+    // and without a zero start-up ends the program.
+    if (headless_) {
+        RunToZero();
+        return;
+    }
+    main_->OpenZeroWindow();
 }
 
 void QtAppWindows::ShowHardwareWindow() {

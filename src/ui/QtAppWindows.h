@@ -21,7 +21,7 @@ public:
     void ShowPosition() override;
     void FillMainWindowFields() override;
     void OpenDataFileCommand() override;
-    bool ShowZeroWindow() override;
+    void ShowZeroWindow() override;
     void ShowHardwareWindow() override;
 
     // DataFileWindows, attached when the main window loads.

@@ -26,6 +26,7 @@
 #include "motion/Motor.h"
 #include "motion/MoveCommands.h"
 #include "motion/RunToBreak.h"
+#include "motion/Zero.h"
 #include "params/Parameters.h"
 #include "ui/SetupPanel.h"
 #include "ui/frmCopyColumns.h"
@@ -33,6 +34,7 @@
 #include "ui/frmHardware.h"
 #include "ui/frmMoving.h"
 #include "ui/grdResults.h"
+#include "ui/zero.h"
 
 namespace {
 
@@ -339,13 +341,14 @@ void frmMain::ConnectMoveCommands() {
     connect(Button("cmdLoad"), &QPushButton::clicked, this, &frmMain::cmdLoad_Click);
     connect(Button("cmdGoto"), &QPushButton::clicked, this, &frmMain::cmdGoto_Click);
     connect(Button("cmdBreak"), &QPushButton::clicked, this, &frmMain::cmdBreak_Click);
+    connect(Button("cmdZero"), &QPushButton::clicked, this, &frmMain::cmdZero_Click);
 }
 
 void frmMain::EnableMoveCommands() {
     // A System Controller type can move only when the controller was found.
     const bool reachable = !Prog.Rabbit || TheDrive().Present();
     const bool automatic = AutoMode.AutoModeRunning;
-    for (const char* name : {"cmdLoad", "cmdGoto", "cmdBreak"})
+    for (const char* name : {"cmdLoad", "cmdGoto", "cmdBreak", "cmdZero"})
         Button(name)->setEnabled(reachable || automatic);
 }
 
@@ -362,6 +365,27 @@ void frmMain::cmdBreak_Click() {
     RunToBreak();
     ShowPosition();
     setupPanel->SetNextFocus();
+}
+
+void frmMain::cmdZero_Click() {
+    if (Prog.SkipStartupZero) {
+        // Such a type keeps no zero of its own: where the motor is, is 0.
+        SetMotorPosition(0);
+        TheDrive().SendSwitches();
+    } else {
+        OpenZeroWindow();
+    }
+    ShowPosition();
+    setupPanel->SetNextFocus();
+}
+
+void frmMain::OpenZeroWindow() {
+    zero window(this);
+    window.onChanged = [this] {
+        ShowPosition();
+        setupPanel->StuffTextBoxes();
+    };
+    window.exec();
 }
 
 void frmMain::cmdGoto_Click() {

@@ -36,6 +36,9 @@ public:
     void cmdLoad_Click();
     void cmdGoto_Click();
     void cmdBreak_Click();
+    void cmdZero_Click();
+    // The zero window, modal; the position and groove depth shown follow it.
+    void OpenZeroWindow();
     // Enables the commands that need the apparatus where it can be reached.
     void EnableMoveCommands();
 

@@ -11,17 +11,27 @@
 
 #include "sim/BendRig.h"
 
-frmSimulator::frmSimulator(BendRig& rig, QWidget* parent) : QWidget(parent, Qt::Tool), rig_(rig) {
+frmSimulator::frmSimulator(BendRig& rig, std::mutex& bus, QWidget* parent)
+    : QWidget(parent, Qt::Tool), rig_(rig), bus_(bus) {
     setObjectName("frmSimulator");
     setWindowTitle("Simulated apparatus");
 
     chkLocal = new QCheckBox("Stepper motor drive under local control", this);
     chkDisable = new QCheckBox("Disable switch on", this);
     cmdInsertFiber = new QPushButton("Insert a fiber by hand", this);
-    connect(chkLocal, &QCheckBox::toggled, this, [this](bool on) { rig_.SetLocalControl(on); });
-    connect(chkDisable, &QCheckBox::toggled, this, [this](bool on) { rig_.SetDisable(on); });
+    connect(chkLocal, &QCheckBox::toggled, this, [this](bool on) {
+        const std::lock_guard<std::mutex> hold(bus_);
+        rig_.SetLocalControl(on);
+    });
+    connect(chkDisable, &QCheckBox::toggled, this, [this](bool on) {
+        const std::lock_guard<std::mutex> hold(bus_);
+        rig_.SetDisable(on);
+    });
     connect(cmdInsertFiber, &QPushButton::clicked, this, [this] {
-        rig_.InsertFiber();
+        {
+            const std::lock_guard<std::mutex> hold(bus_);
+            rig_.InsertFiber();
+        }
         Refresh();
     });
 
@@ -53,6 +63,7 @@ frmSimulator::frmSimulator(BendRig& rig, QWidget* parent) : QWidget(parent, Qt::
 }
 
 void frmSimulator::Refresh() {
+    const std::lock_guard<std::mutex> hold(bus_);
     lblSeparation->setText(QString::number(rig_.Separation() / 1000.0, 'f', 3) + " mm");
     lblFibers->setText(QString::number(rig_.Fibers().Intact()) + " intact, stress " +
                        QString::number(rig_.Stress(), 'f', 0) + " MPa");

@@ -7,6 +7,7 @@
 // simulated apparatus, so the checks the program asks for can be made.
 
 #include <QWidget>
+#include <mutex>
 
 class BendRig;
 class QCheckBox;
@@ -18,7 +19,9 @@ class QTimer;
 class frmSimulator : public QWidget {
     Q_OBJECT
 public:
-    explicit frmSimulator(BendRig& rig, QWidget* parent = nullptr);
+    // `bus` is held while the panel looks at or changes the rig: the
+    // program's step loop may be working it from another thread.
+    frmSimulator(BendRig& rig, std::mutex& bus, QWidget* parent = nullptr);
 
     QCheckBox* chkLocal = nullptr;
     QCheckBox* chkDisable = nullptr;
@@ -36,5 +39,6 @@ private:
     QString FiberText(int index) const;
 
     BendRig& rig_;
+    std::mutex& bus_;
     QTimer* timer_ = nullptr;
 };

@@ -22,11 +22,10 @@ public:
     void ShowPosition() override { calls << "ShowPosition"; }
     void FillMainWindowFields() override { calls << "FillMainWindowFields"; }
     void OpenDataFileCommand() override { calls << "OpenDataFileCommand"; }
-    bool ShowZeroWindow() override {
+    void ShowZeroWindow() override {
         calls << "ShowZeroWindow";
         if (zeroWindowSetsZero)
             Prog.ZeroValid = true;
-        return true;
     }
     void ShowHardwareWindow() override { calls << "ShowHardwareWindow"; }
     bool zeroWindowSetsZero = true;

@@ -12,6 +12,7 @@
 #include "hw/MotorState.h"
 #include "hw/ParallelPort.h"
 #include "params/Parameters.h"
+#include "platform/SteadyClock.h"
 #include "sim/SimulatedPortIo.h"
 #include "support/DirectDriveFixture.h"
 #include "support/ProgramFixture.h"
@@ -177,3 +178,57 @@ TEST_F(DirectDriveTest, WithoutTheApparatusAKeyStandsInForALine) {
 }
 
 }  // namespace
+
+// On a clock that runs by itself the step loop runs on a thread of its own;
+// the test's thread plays the window, looking in at each refresh.
+class ThreadedDirectDriveTest : public DirectDriveTest {
+protected:
+    void SetUp() override {
+        DirectDriveTest::SetUp();
+        Svc().clock = &steady;
+        ApTimer::Initialise();
+        port = std::make_unique<SimulatedPortIo>(steady, BendRigConfig{});
+        UsePort(*port);
+    }
+    void TearDown() override {
+        Svc().clock = &clock;
+        DirectDriveTest::TearDown();
+    }
+    SteadyClock steady;
+};
+
+TEST_F(ThreadedDirectDriveTest, AMoveStepsOnItsOwnThreadAndTheProgramKeepsTheRigsCount) {
+    const int32_t start = Rig().TruePosition();
+    ASSERT_TRUE(drive.StartMove({600, 6000, 0, 0}));
+    EXPECT_TRUE(drive.Threaded());
+    MoveProgress progress;
+    do progress = drive.Advance();
+    while (!IsFinal(progress.result));
+    drive.FinishMove();
+    EXPECT_FALSE(drive.Threaded());
+    EXPECT_EQ(progress.result, MoveResult::TargetReached);
+    EXPECT_EQ(Motor.MotorPosition, 600);
+    const std::lock_guard<std::mutex> hold(port->Bus());
+    EXPECT_EQ(Rig().TruePosition() - start, 600);
+    EXPECT_EQ(Rig().Control(), ParPort.IdleByte);
+}
+
+TEST_F(ThreadedDirectDriveTest, AStopRequestCrossesToTheStepThreadWithinOneRefresh) {
+    const int32_t start = Rig().TruePosition();
+    ASSERT_TRUE(drive.StartMove({100000, 2000, 0, 0}));
+    MoveProgress progress = drive.Advance();
+    ASSERT_EQ(progress.result, MoveResult::Moving);
+    drive.RequestStop();
+    int refreshes = 0;
+    do {
+        progress = drive.Advance();
+        ++refreshes;
+    } while (!IsFinal(progress.result));
+    drive.FinishMove();
+    EXPECT_EQ(progress.result, MoveResult::StoppedByUser);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_LT(Motor.MotorPosition, 100000);
+    // Not a step lost or added between the loop and the program's count.
+    const std::lock_guard<std::mutex> hold(port->Bus());
+    EXPECT_EQ(Rig().TruePosition() - start, Motor.MotorPosition);
+}

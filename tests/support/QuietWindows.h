@@ -3,6 +3,7 @@
 // nothing; a test overrides what it watches.
 
 #include "core/AppWindows.h"
+#include "core/ProgramGlobals.h"
 
 class QuietWindows : public AppWindows {
 public:
@@ -13,6 +14,7 @@ public:
     void ShowPosition() override {}
     void FillMainWindowFields() override {}
     void OpenDataFileCommand() override {}
-    bool ShowZeroWindow() override { return false; }
+    // The quiet user zeroes the motor where it is.
+    void ShowZeroWindow() override { Prog.ZeroValid = true; }
     void ShowHardwareWindow() override {}
 };

@@ -34,7 +34,8 @@ private Q_SLOTS:
         config.seed = 7;
         config.fibersPerLoad = [] { return 3; };
         BendRig rig(clock, config);
-        frmSimulator panel(rig);
+        std::mutex bus;
+        frmSimulator panel(rig, bus);
         QCOMPARE(panel.lstFibers->count(), 0);
         QCOMPARE(panel.lblLastBreak->text(), QString("none"));
 
