@@ -1,6 +1,7 @@
 #include "core/ProgramState.h"
 
 #include "auto/AutoModeState.h"
+#include "auto/Loader.h"
 #include "core/ProgramGlobals.h"
 #include "data/DataGlobals.h"
 #include "data/GridCommands.h"
@@ -25,6 +26,7 @@ void ResetProgramState() {
     Motion = MotionGlobals{};
     BreakRun = BreakRunGlobals{};
     AutoMode = AutoModeGlobals{};
+    Loader = LoaderGlobals{};
     Data = DataGlobals{};
     GridCmd = GridCommandGlobals{};
     FiberState = FiberModelState{};

@@ -1,5 +1,6 @@
 #include "core/Startup.h"
 
+#include "auto/Loader.h"
 #include "core/ApparatusConnection.h"
 #include "core/Services.h"
 #include "data/DataFile.h"
@@ -55,6 +56,8 @@ void EstablishZero(AppWindows& windows) {
 
 // The automatic loader and the datasheet.
 void InitialiseLoaderAndDatasheet() {
+    LoaderInit(false);
+    LoaderTakeStoredInsert();
     InitDatasheet();
 }
 

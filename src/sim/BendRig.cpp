@@ -74,6 +74,11 @@ void BendRig::InsertFiber(double inertStrength) {
     RecordBreaks(now);
 }
 
+void BendRig::WithdrawFibers() {
+    CatchUp(clock_.Now());
+    fibers_.Clear();
+}
+
 void BendRig::SetLocalControl(bool local) {
     CatchUp(clock_.Now());
     local_ = local;

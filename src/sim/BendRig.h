@@ -23,7 +23,8 @@
 //
 // Fibers: whenever the faceplates open to the loading gap the operator puts
 // in fresh fibers (as many as `fibersPerLoad` says, the program's testing
-// count); the automatic loader puts in one with InsertFiber. Each fiber
+// count); the automatic loader puts in one with InsertFiber and pulls the
+// pieces out with WithdrawFibers. Each fiber
 // carries the bend stress of the present separation and breaks by the law in
 // SilicaFiber.h; a break pulses the break line.
 //
@@ -114,6 +115,7 @@ public:
     // The operator and the loader.
     void InsertFiber();
     void InsertFiber(double inertStrength);
+    void WithdrawFibers();
     void SetLocalControl(bool local);
     void SetDisable(bool disabled);
 

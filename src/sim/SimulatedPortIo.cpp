@@ -45,6 +45,16 @@ void SimulatedPortIo::SetPortByte(uint32_t address, uint8_t value) {
             break;
         case kBase:
             data_ = value;
+            switch (loader_.Write(value)) {
+                case LoaderModel::Event::FiberInserted:
+                    rig_.InsertFiber();
+                    break;
+                case LoaderModel::Event::FiberWithdrawn:
+                    rig_.WithdrawFibers();
+                    break;
+                case LoaderModel::Event::None:
+                    break;
+            }
             break;
         case kBase + 2:
             rig_.WriteControl(value);

@@ -1,12 +1,14 @@
 #pragma once
 // The port-I/O driver of the simulated apparatus: one printer port, LPT1 at
-// the usual base address 0x378, wired to the simulated bend rig, and a PC
+// the usual base address 0x378, wired to the simulated bend rig (control and
+// status registers) and its automatic fiber loader (data register), and a PC
 // speaker port that counts its clicks.
 
 #include <mutex>
 
 #include "hw/PortIo.h"
 #include "sim/BendRig.h"
+#include "sim/LoaderModel.h"
 
 class SimulatedPortIo : public PortIo {
 public:
@@ -29,12 +31,14 @@ public:
     // Held by every register access, and by anyone who looks at or changes
     // the rig while the program's step loop may be running on its own thread.
     std::mutex& Bus() { return bus_; }
+    LoaderModel& Loader() { return loader_; }
     // Speaker clicks: changes of the speaker bit 1 written to port 0x61.
     int64_t SpeakerClicks() const { return clicks_; }
 
 private:
     std::mutex bus_;
     BendRig rig_;
+    LoaderModel loader_;
     bool open_ = false;
     int selected_ = 0;
     uint8_t data_ = 0;

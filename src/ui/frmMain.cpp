@@ -28,6 +28,7 @@
 #include "motion/RunToBreak.h"
 #include "motion/Zero.h"
 #include "params/Parameters.h"
+#include "ui/LoaderStatusLabel.h"
 #include "ui/SetupPanel.h"
 #include "ui/frmCopyColumns.h"
 #include "ui/frmExport.h"
@@ -95,6 +96,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     ConnectSetupPanel();
 
     statusBar()->setObjectName("StatusBar1");
+    loaderStatus = new LoaderStatusLabel(this);
+    statusBar()->addPermanentWidget(loaderStatus);
     tmrMain = new QTimer(this);
     tmrMain->setObjectName("tmrMain");
     tmrMain->setInterval(500);
@@ -310,6 +313,7 @@ void frmMain::Load() {
     MenuItem("mnuDataHeaders")->setChecked(GridCmd.IncludeHeaders);
     Motion.View = moving;
     Motion.Repeat = this;
+    loaderStatus->Attach();
     EnableMoveCommands();
     DisplayDataFileName();
     RefreshStatusBar();

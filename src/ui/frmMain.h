@@ -16,6 +16,7 @@ class QPushButton;
 class QTimer;
 class QVBoxLayout;
 class frmMoving;
+class LoaderStatusLabel;
 class grdResults;
 class SetupPanel;
 
@@ -68,6 +69,7 @@ public:
     QLabel* lblDataFile = nullptr;
     QGroupBox* frmPosition = nullptr;
     QTimer* tmrMain = nullptr;
+    LoaderStatusLabel* loaderStatus = nullptr;  // status bar panel 2
     QTimer* tmrSounds = nullptr;
     frmMoving* moving = nullptr;
 

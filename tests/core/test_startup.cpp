@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "auto/Loader.h"
 #include "core/Services.h"
 #include "core/Startup.h"
 #include "params/ParameterTable.h"
@@ -73,6 +74,24 @@ TEST_F(StartupTest, RunsItsStagesInOrderAndAsksForADataFile) {
                            "OpenDataFileCommand"}));
     EXPECT_TRUE(Prog.ZeroValid);
     EXPECT_EQ(Prog.ProgramTitle, "BIVANE Direct - Control Program for Two-Point Bend Apparatus");
+}
+
+TEST_F(StartupTest, TheLoaderStartsReleasedInWaveDriveWithTheStoredInsertLength) {
+    settings.values["BIVANE Direct/InsertLength"] = "150";
+    settings.values["BIVANE Direct/WideLoader"] = "True";
+    dialogs.Expect("OPEN DATA FILE");
+    EXPECT_TRUE(Main(ProgramKind::BivaneDirect, windows, lock));
+    std::vector<RecordingPortIo::Write> loaderWrites;
+    for (const RecordingPortIo::Write& w : port.writes)
+        if (w.address == 0x378)
+            loaderWrites.push_back(w);
+    // All coils off, then each motor released.
+    EXPECT_EQ(loaderWrites, (std::vector<RecordingPortIo::Write>(3, {0x378, 0})));
+    EXPECT_EQ(Loader.ActiveSequence, kWaveDriveSequence);
+    EXPECT_EQ(Loader.LoaderStepPeriod, 26);
+    // Taken without a word: 150/2 + 10 + 9 + 25 for the wide loader.
+    EXPECT_FLOAT_EQ(Loader.InsertLength, 150);
+    EXPECT_FLOAT_EQ(Loader.WithdrawLength, 119);
 }
 
 TEST_F(StartupTest, ASecondInstanceClosesWithoutTouchingTheFirst) {

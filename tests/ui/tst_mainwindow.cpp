@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QtTest>
 
+#include "auto/Loader.h"
 #include "core/ProgramGlobals.h"
 #include "core/ProgramState.h"
 #include "core/Services.h"
@@ -79,6 +80,22 @@ private Q_SLOTS:
                               "&Noisy - click when motor steps"}));
         QCOMPARE(Captions(top[4]->menu()),
                  QStringList({"&Help", "&Check for newer version", "-", "&About"}));
+        QCOMPARE(window.statusBar()->currentMessage(), QString("AUTOMATIC MODE OFF"));
+    }
+
+    // The loader's stage texts go to the status bar's second panel and are
+    // cleared when the operation ends.
+    void theLoaderShowsItsStageInTheSecondPanel() {
+        frmMain window;
+        window.Load();
+        auto* panel = window.statusBar()->findChild<QLabel*>("StatusBar1Panel2");
+        QVERIFY(panel != nullptr);
+        QStringList seen;
+        services.pump.onEveryPump = [&] { seen << panel->text(); };
+        LoaderSlacken();
+        services.pump.onEveryPump = nullptr;
+        QVERIFY2(seen.contains("AUTOMATIC LOADER: Slackening...."), qPrintable(seen.join('|')));
+        QCOMPARE(panel->text(), QString());
         QCOMPARE(window.statusBar()->currentMessage(), QString("AUTOMATIC MODE OFF"));
     }
 

@@ -194,6 +194,7 @@ QByteArray ControllerModel::Run(QByteArray line) {
             return Reply('W', {});
         case 'w':
             loader_ = fields.Hex(2) & 0xFF;
+            WriteLoader(loader_);
             return Reply('w', {});
         case 'v':
             move_.speedFactor = 1 / double(fields.Real());
@@ -220,6 +221,21 @@ QByteArray ControllerModel::Run(QByteArray line) {
             return 'Z' + Upload();
         default:
             return {};
+    }
+}
+
+void ControllerModel::WriteLoader(int byte) {
+    switch (loaderModel_.Write(uint8_t(byte))) {
+        case LoaderModel::Event::FiberInserted:
+            if (rig_.Mode() == RigMode::Bend)
+                rig_.InsertFiber();
+            break;
+        case LoaderModel::Event::FiberWithdrawn:
+            if (rig_.Mode() == RigMode::Bend)
+                rig_.LoadFibers(0);
+            break;
+        case LoaderModel::Event::None:
+            break;
     }
 }
 

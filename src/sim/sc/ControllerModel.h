@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "hw/RabbitCodec.h"
+#include "sim/LoaderModel.h"
 #include "sim/sc/ScRig.h"
 
 struct ControllerConfig {
@@ -64,6 +65,8 @@ public:
     int InputByte() const;
     int OutputByte() const { return output_; }
     int LoaderByte() const { return loader_; }
+    // The automatic fiber loader on the loader port.
+    const LoaderModel& Loader() const { return loaderModel_; }
     QString Switches() const { return switches_; }
     // Commands dropped because their fields were malformed.
     int RefusedCommands() const { return refused_; }
@@ -110,6 +113,7 @@ private:
     QByteArray Run(QByteArray line);
     bool WellFormed(char letter, const QByteArray& args) const;
     void WriteOutputs(int byte);
+    void WriteLoader(int byte);
     QByteArray Reply(char letter, const QByteArray& data) const;
     void StartMove(const Move& move);
     void Finish(int state);
@@ -150,6 +154,7 @@ private:
     QString switches_ = "0000";
     int output_ = 0;
     int loader_ = 0;
+    LoaderModel loaderModel_;
     int refused_ = 0;
 
     // Load acquisition.

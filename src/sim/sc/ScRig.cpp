@@ -34,6 +34,11 @@ void ScRig::LoadFibers(int count) {
     fibers_.SetStress(PresentStress());
 }
 
+void ScRig::InsertFiber() {
+    fibers_.Add(DrawInertStrength(k_.fiber, random_));
+    fibers_.SetStress(PresentStress());
+}
+
 int ScRig::UnbrokenFibers() const {
     return fibers_.Intact();
 }

@@ -100,6 +100,8 @@ public:
     // ---- Specimens ----
     // Bend: loads `count` fresh fibers between the faceplates.
     void LoadFibers(int count);
+    // Bend: the automatic loader puts one fresh fiber in beside any there.
+    void InsertFiber();
     int UnbrokenFibers() const;
     // Tensile, strip and pullout: mounts a fresh specimen, taut at the
     // present position.

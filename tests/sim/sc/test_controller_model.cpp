@@ -400,3 +400,35 @@ TEST(ControllerModel, RecorderKeepsTheLatestRecordsOfAPull) {
 }
 
 }  // namespace
+
+// Feed, tension and insert, then withdraw and discard, as coil bytes on the
+// loader port: the rig gets one fiber and loses it again.
+TEST(ControllerModel, TheLoaderPortInsertsAndWithdrawsAFiber) {
+    ControllerModel m = BendModel();
+    constexpr uint8_t kWave[] = {8, 1, 2, 4};  // forward from the rest at 4
+    int phase1 = -1;
+    int phase2 = -1;
+    uint8_t held1 = 0;
+    uint8_t held2 = 0;
+    auto step = [&](int times, int d1, int d2) {
+        for (int i = 0; i < times; ++i) {
+            if (d1 != 0)
+                held1 = kWave[((phase1 += d1) % 4 + 4) % 4];
+            if (d2 != 0)
+                held2 = kWave[((phase2 += d2) % 4 + 4) % 4];
+            ASSERT_EQ(Send(m, WriteLoaderCommand(held1 | held2 << 4)), "w\r\n");
+        }
+    };
+    step(127, 1, 1);  // 50 mm together
+    held1 = 0;        // motor 1 released
+    step(12, 0, 1);   // 5 mm of tension
+    EXPECT_EQ(m.Rig().UnbrokenFibers(), 0);
+    step(254, 1, 0);  // 100 mm pushed in
+    EXPECT_EQ(m.Rig().UnbrokenFibers(), 1);
+    EXPECT_EQ(m.Loader().Inserts(), 1);
+    step(175, -1, 1);  // withdraw
+    EXPECT_EQ(m.Rig().UnbrokenFibers(), 0);
+    step(76, 0, 1);  // discard
+    EXPECT_EQ(m.Loader().Discards(), 1);
+    EXPECT_EQ(m.LoaderByte(), held1 | held2 << 4);
+}
