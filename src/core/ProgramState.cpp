@@ -10,6 +10,7 @@
 #include "hw/ParallelPort.h"
 #include "hw/RabbitStuff.h"
 #include "mechanics/Fiber.h"
+#include "motion/GrooveMeasurement.h"
 #include "motion/Motor.h"
 #include "motion/RunToBreak.h"
 #include "params/ParameterTable.h"
@@ -24,6 +25,7 @@ void ResetProgramState() {
     ParPort = ParallelPortGlobals{};
     Motor = MotorGlobals{};
     Motion = MotionGlobals{};
+    Groove = GrooveDepthGlobals{};
     BreakRun = BreakRunGlobals{};
     AutoMode = AutoModeGlobals{};
     Loader = LoaderGlobals{};

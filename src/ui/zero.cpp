@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "core/ProgramGlobals.h"
 #include "motion/Zero.h"
+#include "ui/GrooveDepth.h"
 
 zero::zero(QWidget* parent) : QDialog(parent) {
     setObjectName("zero");
@@ -23,19 +25,24 @@ zero::zero(QWidget* parent) : QDialog(parent) {
         AddButton("cmdCheck", "Check &zero", "Run to faceplate contact to check the zero position");
     cmdGrooveDepth = AddButton("cmdGrooveDepth", "&Groove depth",
                                "Enter the combined depth of the faceplate grooves");
+    cmdMeasureGrooves = AddButton("cmdMeasureGrooves", "&Measure grooves...",
+                                  "Measure the depths of faceplates with several grooves");
+    cmdMeasureGrooves->setVisible(Prog.IsBendTest);
     cmdCancel = AddButton("cmdCancel", "&Cancel", "Close this window");
     grid->addWidget(lblRunToContact, 0, 0);
     grid->addWidget(cmdRunToZero, 0, 1);
     grid->addWidget(cmdSetPosition, 1, 1);
     grid->addWidget(cmdCheck, 2, 1);
     grid->addWidget(cmdGrooveDepth, 3, 1);
-    grid->addWidget(cmdCancel, 4, 1);
+    grid->addWidget(cmdMeasureGrooves, 4, 1);
+    grid->addWidget(cmdCancel, 5, 1);
     grid->setColumnStretch(0, 1);
     connect(cmdRunToZero, &QPushButton::clicked, this, &zero::cmdRunToZero_Click);
     connect(cmdSetPosition, &QPushButton::clicked, this, &zero::cmdSetPosition_Click);
     connect(cmdCheck, &QPushButton::clicked, this, &zero::cmdCheck_Click);
     connect(cmdGrooveDepth, &QPushButton::clicked, this, &zero::cmdGrooveDepth_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &zero::cmdCancel_Click);
+    connect(cmdMeasureGrooves, &QPushButton::clicked, this, &zero::cmdMeasureGrooves_Click);
     cmdRunToZero->setDefault(true);
     setMinimumWidth(480);
 }
@@ -70,6 +77,13 @@ void zero::cmdCheck_Click() {
 
 void zero::cmdGrooveDepth_Click() {
     AskGrooveDepth();
+    Changed();
+}
+
+void zero::cmdMeasureGrooves_Click() {
+    GrooveDepth window(this);
+    window.onChanged = [this] { Changed(); };
+    window.exec();
     Changed();
 }
 

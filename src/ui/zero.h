@@ -20,6 +20,8 @@ public:
     void cmdCheck_Click();
     void cmdGrooveDepth_Click();
     void cmdCancel_Click();
+    // Opens the groove-depth window (bend testers).
+    void cmdMeasureGrooves_Click();
 
     QLabel* lblRunToContact = nullptr;
     QPushButton* cmdRunToZero = nullptr;
@@ -27,6 +29,7 @@ public:
     QPushButton* cmdCheck = nullptr;
     QPushButton* cmdGrooveDepth = nullptr;
     QPushButton* cmdCancel = nullptr;
+    QPushButton* cmdMeasureGrooves = nullptr;
 
     // Told after every command, so that the main window shows the position
     // and the groove depth as they are now.
