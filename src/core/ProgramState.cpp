@@ -11,8 +11,10 @@
 #include "mechanics/Fiber.h"
 #include "motion/Motor.h"
 #include "motion/RunToBreak.h"
+#include "params/ConfigFile.h"
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"
+#include "params/SafeFile.h"
 
 void ResetProgramState() {
     Prog = ProgramGlobals{};
@@ -28,4 +30,6 @@ void ResetProgramState() {
     Data = DataGlobals{};
     GridCmd = GridCommandGlobals{};
     FiberState = FiberModelState{};
+    ConfigFiles = ConfigFileGlobals{};
+    SafeFiles = SafeFileGlobals{};
 }
