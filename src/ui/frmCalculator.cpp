@@ -88,6 +88,8 @@ frmCalculator::frmCalculator(QWidget* parent)
 // The parameters go back to the values they had when the window opened
 // (calc_), and the program's help file to its own.
 frmCalculator::~frmCalculator() {
+    // A box losing the focus as the window is taken down checks nothing.
+    qDeleteAll(findChildren<LeaveValidation*>());
     SwitchHelpFile(false);
 }
 

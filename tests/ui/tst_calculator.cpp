@@ -141,6 +141,19 @@ private Q_SLOTS:
         QVERIFY(window.lblFiberLoad->text().startsWith("Fiber load = 20"));  // no coating EA
     }
 
+    // The strip-force tester explains the calculator with the tension
+    // tester's help while the window is active.
+    void theStripForceTesterBorrowsTheTensionTestersHelp() {
+        Start(ProgramKind::Mavek);
+        const QString own = Prog.HelpFile;
+        {
+            frmCalculator window;
+            QVERIFY(Show(window));
+            QCOMPARE(Prog.HelpFile, Prog.AppPath + "/KORTEL.CHM");
+        }
+        QCOMPARE(Prog.HelpFile, own);
+    }
+
     void closingFromTheMainWindowPutsTheParametersBack() {
         frmMain main;
         main.Load();
