@@ -13,8 +13,10 @@
 #include "motion/GrooveMeasurement.h"
 #include "motion/Motor.h"
 #include "motion/RunToBreak.h"
+#include "params/ConfigFile.h"
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"
+#include "params/SafeFile.h"
 
 void ResetProgramState() {
     Prog = ProgramGlobals{};
@@ -32,4 +34,6 @@ void ResetProgramState() {
     Data = DataGlobals{};
     GridCmd = GridCommandGlobals{};
     FiberState = FiberModelState{};
+    ConfigFiles = ConfigFileGlobals{};
+    SafeFiles = SafeFileGlobals{};
 }

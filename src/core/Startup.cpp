@@ -67,15 +67,19 @@ bool OpenStoredDataFile() {
 }
 
 void AskForDataFile(AppWindows& windows) {
+    ShowDataFileRequest();
+    windows.OpenDataFileCommand();
+}
+
+}  // namespace
+
+void ShowDataFileRequest() {
     MsgBox(Prog.ProgramType +
                " must be connected to a data file which is used for\r\n"
                "saving all experimental data. Please choose an existing data\r\n"
                "file or enter the name of a new file",
            Mb::Exclamation, "OPEN DATA FILE");
-    windows.OpenDataFileCommand();
 }
-
-}  // namespace
 
 bool Main(ProgramKind kind, AppWindows& windows, InstanceLock& lock,
           const std::function<void()>& openApparatus) {

@@ -19,6 +19,10 @@ class InstanceLock;
 bool Main(ProgramKind kind, AppWindows& windows, InstanceLock& lock,
           const std::function<void()>& openApparatus = {});
 
+// Tells the user that a data file must be chosen; the caller then runs the
+// "Open data file" command.
+void ShowDataFileRequest();
+
 // The main window's unload handler. Returns false when the user chose to
 // keep the program running; otherwise everything is saved and the caller
 // ends the process.

@@ -22,8 +22,8 @@
 #include "data/DatasheetLayout.h"
 #include "data/DatasheetView.h"
 #include "data/Export.h"
-#include "data/SafeFile.h"
-#include "data/TextCodec.h"
+#include "params/SafeFile.h"
+#include "params/TextCodec.h"
 #include "params/Parameters.h"
 #include "params/Settings.h"
 

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "data/SafeFile.h"  // BackupFileName
+#include "params/SafeFile.h"  // BackupFileName
 
 // Opens (creating it when missing) and reads a data file into the grid, with
 // every check of a wrong or damaged file. True when the grid now shows this

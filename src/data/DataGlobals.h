@@ -8,11 +8,9 @@
 #include <functional>
 
 #include "data/DatasheetGrid.h"
-#include "data/TextCodec.h"
+#include "params/TextCodec.h"
 
 class DataFileWindows;
-
-enum class FileStep;
 
 struct DataGlobals {
     // Folder the open and save dialogs start in; empty until first chosen.
@@ -43,10 +41,6 @@ struct DataGlobals {
 
     // What the windows show of the data file; not owned. Null shows nothing.
     DataFileWindows* Windows = nullptr;
-
-    // Test hook: returns true to make that step of writing a file fail as a
-    // failing disk would.
-    std::function<bool(FileStep)> FailFileStep;
 };
 
 extern DataGlobals Data;

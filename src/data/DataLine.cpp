@@ -7,7 +7,7 @@
 #include "core/Services.h"
 #include "data/DataGlobals.h"
 #include "data/DatasheetLayout.h"
-#include "data/TextCodec.h"
+#include "params/TextCodec.h"
 
 namespace {
 

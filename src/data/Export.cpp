@@ -10,8 +10,8 @@
 #include "data/DataLine.h"
 #include "data/Datasheet.h"
 #include "data/DatasheetView.h"
-#include "data/SafeFile.h"
-#include "data/TextCodec.h"
+#include "params/SafeFile.h"
+#include "params/TextCodec.h"
 #include "params/Parameters.h"
 #include "params/Settings.h"
 

@@ -10,7 +10,7 @@
 #include "data/DataGlobals.h"
 #include "data/DataLine.h"
 #include "data/Datasheet.h"
-#include "data/TextCodec.h"
+#include "params/TextCodec.h"
 
 GridCommandGlobals GridCmd;
 

@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "auto/AutoModeState.h"
 #include "core/ProgramGlobals.h"
@@ -30,10 +31,12 @@
 #include "params/Parameters.h"
 #include "ui/LoaderStatusLabel.h"
 #include "ui/SetupPanel.h"
+#include "ui/frmCalculator.h"
 #include "ui/frmCopyColumns.h"
 #include "ui/frmExport.h"
 #include "ui/frmHardware.h"
 #include "ui/frmMoving.h"
+#include "ui/frmOptions.h"
 #include "ui/grdResults.h"
 #include "ui/zero.h"
 
@@ -94,6 +97,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     BuildGrid();
     ConnectDataCommands();
     ConnectSetupPanel();
+    ConnectOptionCommands();
 
     statusBar()->setObjectName("StatusBar1");
     loaderStatus = new LoaderStatusLabel(this);
@@ -267,6 +271,40 @@ void frmMain::ConnectDataCommands() {
     onItem("mnuCopySpecial", [this] { mnuCopySpecial_Click(); });
     // Deleting acts on the row of a right click; until then there is none.
     MenuItem("mnuGridDel")->setEnabled(false);
+}
+
+void frmMain::ConnectOptionCommands() {
+    for (const auto& [button, item, handler] :
+         {std::tuple{"cmdOptions", "mnuOptionsOptions", &frmMain::cmdOptions_Click},
+          std::tuple{"cmdCalculator", "mnuOptionsCalculator", &frmMain::cmdCalculator_Click}}) {
+        Button(button)->setEnabled(true);
+        connect(Button(button), &QPushButton::clicked, this, handler);
+        MenuItem(item)->setEnabled(true);
+        connect(MenuItem(item), &QAction::triggered, this, handler);
+    }
+}
+
+void frmMain::cmdOptions_Click() {
+    {
+        frmOptions window(this);
+        connect(&window, &frmOptions::NoisyChanged, this, &frmMain::SetNoisyCheck);
+        window.exec();
+    }
+    // A configuration file or a reset may have changed what the panel shows.
+    SetNoisyCheck(Param.Noisy);
+    setupPanel->StuffTextBoxes();
+    if (Param.DataFileName.isEmpty()) {
+        ShowDataFileRequest();
+        cmdDataFile_Click();
+    }
+}
+
+void frmMain::cmdCalculator_Click() {
+    {
+        frmCalculator window(this);
+        window.exec();
+    }
+    setupPanel->SetNextFocus();
 }
 
 void frmMain::cmdDataFile_Click() {

@@ -52,6 +52,10 @@ public:
     void cmdSaveAs_Click();
     void cmdExport_Click();
     void mnuCopySpecial_Click();
+
+    // The options window, then a data file if none is open; the calculator.
+    void cmdOptions_Click();
+    void cmdCalculator_Click();
     // Opens the "Data sheet" menu at the mouse, captioned for the cell
     // under it.
     void ShowGridMenu(const QPoint& globalPos);
@@ -89,6 +93,7 @@ private:
     void ConnectMoveCommands();
     void ConnectDataCommands();
     void ConnectSetupPanel();
+    void ConnectOptionCommands();
     QAction* AddItem(QMenu* menu, const QString& name, const QString& caption);
     void mnuOptionsNoisy_Click();
     void cmdExit_Click();

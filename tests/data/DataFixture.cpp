@@ -10,7 +10,7 @@
 
 #include "data/DataGlobals.h"
 #include "data/Datasheet.h"
-#include "data/TextCodec.h"
+#include "params/TextCodec.h"
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"
 

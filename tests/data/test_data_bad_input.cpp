@@ -13,7 +13,7 @@
 #include "data/DataFixture.h"
 #include "data/DataGlobals.h"
 #include "data/Datasheet.h"
-#include "data/SafeFile.h"
+#include "params/SafeFile.h"
 #include "params/Parameters.h"
 
 namespace {
@@ -159,14 +159,14 @@ TEST_F(BadInputTest, AFileThatVanishesWhileBeingOpened) {
     // The empty file is given its header, then disappears before it is read
     // again.
     WriteFile("gone.dat", QByteArray());
-    Data.FailFileStep = [this](FileStep step) {
+    SafeFiles.FailFileStep = [this](FileStep step) {
         if (step == FileStep::AppendClose)
             QFile::remove(Path("gone.dat"));
         return false;
     };
     dialogs.Expect("encountered in module DataHandling.file2grd");
     EXPECT_FALSE(file2grd(Path("gone.dat")));
-    Data.FailFileStep = nullptr;
+    SafeFiles.FailFileStep = nullptr;
     EXPECT_EQ(dialogs.Last().text,
               "Error 53, File not found\rencountered in module DataHandling.file2grd");
     EXPECT_EQ(Param.DataFileName, Path("keep.dat"));

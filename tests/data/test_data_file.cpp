@@ -14,8 +14,8 @@
 #include "data/DataLine.h"
 #include "data/Datasheet.h"
 #include "data/Export.h"
-#include "data/SafeFile.h"
-#include "data/TextCodec.h"
+#include "params/SafeFile.h"
+#include "params/TextCodec.h"
 #include "params/Parameters.h"
 
 namespace {
@@ -296,7 +296,7 @@ TEST_F(DataFileTest, AFailureAtAnyStepOfARewriteLeavesACompleteDataFile) {
 
         // At every step the name holds one complete version or the other.
         QStringList seen;
-        Data.FailFileStep = [&](FileStep at) {
+        SafeFiles.FailFileStep = [&](FileStep at) {
             const QByteArray now = ReadFile("data.dat");
             EXPECT_TRUE(now == original || now == edited) << FileStepName(at).toStdString();
             seen << FileStepName(at);
@@ -306,7 +306,7 @@ TEST_F(DataFileTest, AFailureAtAnyStepOfARewriteLeavesACompleteDataFile) {
         };
         dialogs.Expect("ERROR WRITING RESULTS TO FILE", Mb::No);
         EXPECT_FALSE(RewriteDataFile());
-        Data.FailFileStep = nullptr;
+        SafeFiles.FailFileStep = nullptr;
         EXPECT_TRUE(seen.contains(FileStepName(FileStep(step))));
         EXPECT_EQ(dialogs.Last().style, Mb::YesNo | Mb::Critical);
         EXPECT_EQ(ReadFile("data.dat"), step >= int(FileStep::DirSync) ? edited : original);
@@ -324,19 +324,19 @@ TEST_F(DataFileTest, WithoutLinksTheBackupIsACopy) {
     QByteArray edited = original;
     edited.replace(DataLine(1), DataLine(1, "edited"));
 
-    Data.FailFileStep = [](FileStep at) { return at == FileStep::BackupLink; };
+    SafeFiles.FailFileStep = [](FileStep at) { return at == FileStep::BackupLink; };
     ASSERT_TRUE(RewriteDataFile());
     EXPECT_EQ(ReadFile("data.BAK"), original);
     EXPECT_EQ(ReadFile("data.dat"), edited);
 
     // When the copy fails too, nothing changes.
     Data.grdResults.SetTextMatrix(2, Data.CommentCol, "again");
-    Data.FailFileStep = [](FileStep at) {
+    SafeFiles.FailFileStep = [](FileStep at) {
         return at == FileStep::BackupLink || at == FileStep::BackupCopy;
     };
     dialogs.Expect("ERROR WRITING RESULTS TO FILE", Mb::No);
     EXPECT_FALSE(RewriteDataFile());
-    Data.FailFileStep = nullptr;
+    SafeFiles.FailFileStep = nullptr;
     EXPECT_EQ(ReadFile("data.BAK"), original);
     EXPECT_EQ(ReadFile("data.dat"), edited);
     EXPECT_EQ(Entries(), QStringList({"data.BAK", "data.dat"}));
@@ -358,12 +358,12 @@ TEST_F(DataFileTest, AnAppendedRowIsOnDiskOrReported) {
     Data.Windows = &view;
     for (auto step : {FileStep::AppendOpen, FileStep::AppendWrite, FileStep::AppendSync,
                       FileStep::AppendClose}) {
-        Data.FailFileStep = [step](FileStep at) { return at == step; };
+        SafeFiles.FailFileStep = [step](FileStep at) { return at == step; };
         AddRow({"4"});
         dialogs.Expect("ERROR WRITING RESULTS TO FILE", Mb::Yes);
         EXPECT_FALSE(AppendResultRow());
     }
-    Data.FailFileStep = nullptr;
+    SafeFiles.FailFileStep = nullptr;
     EXPECT_EQ(view.exports, 4);
     EXPECT_EQ(dialogs.Last().text,
               "A problem was encountered while writing the experimental results\rto the data "

@@ -15,8 +15,8 @@
 #include "data/Datasheet.h"
 #include "data/Export.h"
 #include "data/GridCommands.h"
-#include "data/SafeFile.h"
-#include "data/TextCodec.h"
+#include "params/SafeFile.h"
+#include "params/TextCodec.h"
 #include "params/Parameters.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "data/DataFixture.h"
 #include "data/DataGlobals.h"
 #include "data/Export.h"
-#include "data/SafeFile.h"
+#include "params/SafeFile.h"
 #include "params/Parameters.h"
 
 namespace {
@@ -54,11 +54,11 @@ TEST_F(ExportTest, AFileGetsQuotedCellsAndAFailureIsReported) {
     EXPECT_EQ(rows[0][13], "bad, fiber");
     EXPECT_EQ(Param.DataFileName, Path("data.dat"));  // an export is not a save-as
 
-    Data.FailFileStep = [](FileStep step) { return step == FileStep::NewWrite; };
+    SafeFiles.FailFileStep = [](FileStep step) { return step == FileStep::NewWrite; };
     dialogs.ExpectInput("OPEN FILE FOR EXPORT", Path("out.csv"))
         .Expect("ERROR WRITING EXPORT FILE");
     EXPECT_FALSE(ExportGrid(ExportSource::WholeDatasheet, ",", true, false, true));
-    Data.FailFileStep = nullptr;
+    SafeFiles.FailFileStep = nullptr;
     EXPECT_EQ(dialogs.Last().text,
               "Error 57: Device I/O error\rencountered while exporting data to file.");
     EXPECT_EQ(ReadWithPythonCsv(Path("out.csv")).size(), 2);  // the earlier export intact

@@ -13,7 +13,7 @@
 #include "data/DataFile.h"
 #include "data/DataFixture.h"
 #include "data/DataGlobals.h"
-#include "data/SafeFile.h"
+#include "params/SafeFile.h"
 #include "hw/ApTimer.h"
 #include "hw/MotorState.h"
 #include "hw/ParallelPort.h"
@@ -280,12 +280,12 @@ TEST_F(RunToBreakTest, AFileThatTurnsReadOnlyKeepsEveryBreakOnTheGrid) {
     Param.TestingCount = 3;
     LoadFibers(3);
     int appends = 0;
-    Data.FailFileStep = [&appends](FileStep step) {
+    SafeFiles.FailFileStep = [&appends](FileStep step) {
         return step == FileStep::AppendOpen && ++appends > 1;
     };
     dialogs.Expect("REPORT RESULTS", Mb::Yes).Expect("ERROR WRITING RESULTS TO FILE", Mb::No);
     RunToBreak();
-    Data.FailFileStep = nullptr;
+    SafeFiles.FailFileStep = nullptr;
     EXPECT_EQ(Data.grdResults.Rows(), 2 + 3);
     const QList<QStringList> file = ReadWithPythonCsv(Path("results.dat"));
     ASSERT_EQ(file.size(), 2);  // the header and the first row

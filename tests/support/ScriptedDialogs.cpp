@@ -82,11 +82,13 @@ QString ScriptedDialogs::InputBox(const QString& prompt, const QString& title,
 }
 
 QString ScriptedDialogs::OpenFileName(const FileDialogRequest& request) {
+    folders << request.directory;
     const Step* step = Take({"Open", request.title, request.fileName, 0, {}});
     return step ? step->reply : QString();
 }
 
 QString ScriptedDialogs::SaveFileName(const FileDialogRequest& request) {
+    folders << request.directory;
     const Step* step = Take({"Save", request.title, request.fileName, 0, {}});
     return step ? step->reply : QString();
 }

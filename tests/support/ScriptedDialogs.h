@@ -39,6 +39,8 @@ public:
     QStringList statusLog;
     int progressCancelAfter = -1;  // UpdateProgress calls before Cancel is "clicked"
     QString clipboard;
+    // The folder each file dialog started in, in order.
+    QStringList folders;
 
     // Every unexpected or missing dialog, also reported to GoogleTest when a
     // GoogleTest case is running (Qt Tests check this list).

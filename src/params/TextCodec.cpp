@@ -1,4 +1,4 @@
-#include "data/TextCodec.h"
+#include "params/TextCodec.h"
 
 #include <array>
 #include <cstring>

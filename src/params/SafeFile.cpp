@@ -1,4 +1,4 @@
-#include "data/SafeFile.h"
+#include "params/SafeFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,14 +10,14 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "data/DataGlobals.h"
+SafeFileGlobals SafeFiles;
 
 namespace {
 
 // The injected failure looks like a failing disk; at the link it looks like
 // a file system without links, which the copy then stands in for.
 bool Injected(FileStep step) {
-    if (!Data.FailFileStep || !Data.FailFileStep(step))
+    if (!SafeFiles.FailFileStep || !SafeFiles.FailFileStep(step))
         return false;
     errno = step == FileStep::BackupLink ? EXDEV : EIO;
     return true;
