@@ -1,5 +1,6 @@
 #include "ui/frmMain.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -17,6 +18,7 @@
 #include "core/ProgramGlobals.h"
 #include "core/Services.h"
 #include "core/Startup.h"
+#include "core/VersionCheck.h"
 #include "data/Export.h"
 #include "data/GridCommands.h"
 #include "data/OpenDataFile.h"
@@ -27,10 +29,13 @@
 #include "motion/MoveCommands.h"
 #include "motion/RunToBreak.h"
 #include "params/Parameters.h"
+#include "ui/HelpKey.h"
 #include "ui/SetupPanel.h"
+#include "ui/frmAbout.h"
 #include "ui/frmCopyColumns.h"
 #include "ui/frmExport.h"
 #include "ui/frmHardware.h"
+#include "ui/frmHelp.h"
 #include "ui/frmMoving.h"
 #include "ui/grdResults.h"
 
@@ -91,6 +96,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     BuildGrid();
     ConnectDataCommands();
     ConnectSetupPanel();
+    ConnectHelpCommands();
 
     statusBar()->setObjectName("StatusBar1");
     tmrMain = new QTimer(this);
@@ -262,6 +268,21 @@ void frmMain::ConnectDataCommands() {
     onItem("mnuCopySpecial", [this] { mnuCopySpecial_Click(); });
     // Deleting acts on the row of a right click; until then there is none.
     MenuItem("mnuGridDel")->setEnabled(false);
+}
+
+void frmMain::ConnectHelpCommands() {
+    qApp->installEventFilter(new HelpKey(this));
+    auto onItem = [this](const char* name, auto handler) {
+        QAction* item = MenuItem(name);
+        item->setEnabled(true);
+        connect(item, &QAction::triggered, this, handler);
+    };
+    onItem("mnuHelpContents", [this] { OpenHelp(this, QString()); });
+    onItem("mnuCheckNewVersion", [] { CheckNewVersion(); });
+    onItem("mnuHelpAbout", [this] {
+        frmAbout window(this);
+        window.exec();
+    });
 }
 
 void frmMain::cmdDataFile_Click() {

@@ -84,6 +84,8 @@ private:
     void ConnectMoveCommands();
     void ConnectDataCommands();
     void ConnectSetupPanel();
+    // The Help menu and F1 anywhere in the program.
+    void ConnectHelpCommands();
     QAction* AddItem(QMenu* menu, const QString& name, const QString& caption);
     void mnuOptionsNoisy_Click();
     void cmdExit_Click();
