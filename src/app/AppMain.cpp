@@ -9,6 +9,7 @@
 #include "core/Startup.h"
 #include "params/Parameters.h"
 #include "params/Settings.h"
+#include "platform/CurlHttpFetcher.h"
 #include "platform/IniSettingsStore.h"
 #include "platform/InstanceLock.h"
 #include "platform/PpdevPortIo.h"
@@ -44,6 +45,7 @@ struct RealServices {
     QtEventPump pump;
     QtSound sound;
     QtProcessControl process;
+    CurlHttpFetcher http;
     std::unique_ptr<Dialogs> dialogs;
     std::unique_ptr<PortIo> portIo;
     SimulatedPortIo* simulatedPort = nullptr;
@@ -61,6 +63,7 @@ struct RealServices {
         s.pump = &pump;
         s.sound = &sound;
         s.process = &process;
+        s.http = &http;
         s.dialogs = dialogs.get();
     }
 

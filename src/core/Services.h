@@ -9,6 +9,7 @@
 #include "core/SettingsStore.h"
 #include "core/Sound.h"
 
+class HttpFetcher;
 class PortIo;
 class SerialLinkFactory;
 
@@ -21,6 +22,7 @@ struct Services {
     ProcessControl* process = nullptr;
     PortIo* portIo = nullptr;             // hw/PortIo.h: the printer-port driver
     SerialLinkFactory* serial = nullptr;  // hw/SerialLink.h: opens serial links
+    HttpFetcher* http = nullptr;          // core/HttpFetcher.h: the version check
 };
 
 Services& Svc();

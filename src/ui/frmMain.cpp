@@ -1,5 +1,6 @@
 #include "ui/frmMain.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -18,6 +19,7 @@
 #include "core/ProgramGlobals.h"
 #include "core/Services.h"
 #include "core/Startup.h"
+#include "core/VersionCheck.h"
 #include "data/Export.h"
 #include "data/GridCommands.h"
 #include "data/OpenDataFile.h"
@@ -29,12 +31,15 @@
 #include "motion/RunToBreak.h"
 #include "motion/Zero.h"
 #include "params/Parameters.h"
+#include "ui/HelpKey.h"
 #include "ui/LoaderStatusLabel.h"
 #include "ui/SetupPanel.h"
+#include "ui/frmAbout.h"
 #include "ui/frmCalculator.h"
 #include "ui/frmCopyColumns.h"
 #include "ui/frmExport.h"
 #include "ui/frmHardware.h"
+#include "ui/frmHelp.h"
 #include "ui/frmMoving.h"
 #include "ui/frmOptions.h"
 #include "ui/grdResults.h"
@@ -98,6 +103,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     ConnectDataCommands();
     ConnectSetupPanel();
     ConnectOptionCommands();
+    ConnectHelpCommands();
 
     statusBar()->setObjectName("StatusBar1");
     loaderStatus = new LoaderStatusLabel(this);
@@ -305,6 +311,21 @@ void frmMain::cmdCalculator_Click() {
         window.exec();
     }
     setupPanel->SetNextFocus();
+}
+
+void frmMain::ConnectHelpCommands() {
+    qApp->installEventFilter(new HelpKey(this));
+    auto onItem = [this](const char* name, auto handler) {
+        QAction* item = MenuItem(name);
+        item->setEnabled(true);
+        connect(item, &QAction::triggered, this, handler);
+    };
+    onItem("mnuHelpContents", [this] { OpenHelp(this, QString()); });
+    onItem("mnuCheckNewVersion", [] { CheckNewVersion(); });
+    onItem("mnuHelpAbout", [this] {
+        frmAbout window(this);
+        window.exec();
+    });
 }
 
 void frmMain::cmdDataFile_Click() {

@@ -94,6 +94,8 @@ private:
     void ConnectDataCommands();
     void ConnectSetupPanel();
     void ConnectOptionCommands();
+    // The Help menu and F1 anywhere in the program.
+    void ConnectHelpCommands();
     QAction* AddItem(QMenu* menu, const QString& name, const QString& caption);
     void mnuOptionsNoisy_Click();
     void cmdExit_Click();
