@@ -1,6 +1,7 @@
 #include "core/ProgramState.h"
 
 #include "auto/AutoModeState.h"
+#include "core/ProgramEnd.h"
 #include "core/ProgramGlobals.h"
 #include "data/DataGlobals.h"
 #include "data/GridCommands.h"
@@ -8,6 +9,8 @@
 #include "hw/MotorState.h"
 #include "hw/ParallelPort.h"
 #include "hw/RabbitStuff.h"
+#include "loadcell/CalibrationCommands.h"
+#include "loadcell/LoadAdc.h"
 #include "mechanics/Fiber.h"
 #include "motion/Motor.h"
 #include "motion/RunToBreak.h"
@@ -20,6 +23,9 @@ void ResetProgramState() {
     ParameterState = ParameterStateRecord{};
     ApTimerGlobals = ApTimerState{};
     RabbitGlobals = RabbitStuffState{};
+    LoadCell = LoadCellGlobals{};
+    ProgramEndGlobals = ProgramEndState{};
+    CalWindow = CalibrationWindowState{};
     ParPort = ParallelPortGlobals{};
     Motor = MotorGlobals{};
     Motion = MotionGlobals{};

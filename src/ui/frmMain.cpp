@@ -23,6 +23,7 @@
 #include "hw/ApTimer.h"
 #include "hw/Drive.h"
 #include "hw/MotorState.h"
+#include "loadcell/CalibrationCommands.h"
 #include "motion/Motor.h"
 #include "motion/MoveCommands.h"
 #include "motion/RunToBreak.h"
@@ -31,6 +32,7 @@
 #include "ui/frmCopyColumns.h"
 #include "ui/frmExport.h"
 #include "ui/frmHardware.h"
+#include "ui/frmLoadCalibrateMain.h"
 #include "ui/frmMoving.h"
 #include "ui/grdResults.h"
 
@@ -200,6 +202,7 @@ void frmMain::BuildButtons(QVBoxLayout* column) {
     connect(Button("cmdExit"), &QPushButton::clicked, this, &frmMain::cmdExit_Click);
     Button("cmdHardware")->setEnabled(true);
     connect(Button("cmdHardware"), &QPushButton::clicked, this, &frmMain::cmdHardware_Click);
+    connect(Button("cmdCalibrate"), &QPushButton::clicked, this, &frmMain::cmdCalibrate_Click);
 }
 
 void frmMain::BuildGrid() {
@@ -390,8 +393,25 @@ void frmMain::DisplayDataFileName() {
 }
 
 void frmMain::RefreshStatusBar() {
+    if (Prog.LoadCellType) {
+        const QString load = CalibrationCommands::StatusLoadText();
+        if (!load.isEmpty())  // empty while another exchange runs
+            statusBar()->showMessage(load);
+        return;
+    }
     // The running sequence adds its loop and index as automatic mode lands.
     statusBar()->showMessage(AutoMode.AutoModeRunning ? "AUTOMATIC MODE ON" : "AUTOMATIC MODE OFF");
+}
+
+void frmMain::cmdCalibrate_Click() {
+    tmrMain->stop();
+    {
+        frmLoadCalibrateMain window(this);
+        window.exec();
+    }
+    RefreshStatusBar();
+    if (isActiveWindow())
+        tmrMain->start();
 }
 
 void frmMain::SetNoisyCheck(bool noisy) {
@@ -466,6 +486,14 @@ void frmMain::changeEvent(QEvent* event) {
         if (isActiveWindow()) {
             EnableMoveCommands();
             tmrMain->start();
+            if (CalibrationCommands::CalibrationNeededOnActivate())
+                // After the activation, not inside it: the window opens modally.
+                QTimer::singleShot(0, this, [this] {
+                    if (!CalibrationCommands::CalibrationNeededOnActivate() || !isActiveWindow())
+                        return;
+                    CalibrationCommands::TellCalibrationNeeded();
+                    cmdCalibrate_Click();
+                });
         } else {
             tmrMain->stop();
             RefreshStatusBar();
