@@ -103,7 +103,6 @@ frmLoadCalibrate::frmLoadCalibrate(QWidget* parent) : QDialog(parent) {
     cmdClearData = NewButton(this, "cmdClearData", "C&lear all");
     cmdCopyData = NewButton(this, "cmdCopyData", "&Copy data");
     cmdTest = NewButton(this, "cmdTest", "&Test");
-    cmdTest->setVisible(Prog.DebugMode);
     cmdFinish = NewButton(this, "cmdFinish", "&Finish");
     cmdAddPoint->setDefault(true);
     connect(cmdAddPoint, &QPushButton::clicked, this, &frmLoadCalibrate::cmdAddPoint_Click);

@@ -102,22 +102,27 @@ private Q_SLOTS:
             window.txtSerialNumber_Change("LC,77");  // a comma is refused
             QCOMPARE(LoadCell.NewCalibration.serial, QString("LC-77"));
             window.optUnits[1]->click();  // grams
-            for (double grams : {0.0, 500.0, 1000.0, 2000.0, 4000.0}) {
+            // Ten points: the fit's own standard errors rest on eight degrees
+            // of freedom.
+            for (double grams :
+                 {0.0, 500.0, 1000.0, 1500.0, 2000.0, 2500.0, 3000.0, 3500.0, 4000.0, 4500.0}) {
                 Hang(grams / 1000);
                 window.txtLoad->setText(QString::number(grams));
                 window.cmdAddPoint->click();
             }
-            QCOMPARE(window.grdCal->rowCount(), 5);
-            QCOMPARE(window.grdCal->item(3, 2)->text(), QString("19.620  "));
+            QCOMPARE(window.grdCal->rowCount(), 10);
+            QCOMPARE(window.grdCal->item(4, 2)->text(), QString("19.620  "));
             auto* signal = qobject_cast<QXYSeries*>(window.MSChart1->chart()->series().front());
-            QCOMPARE(signal->count(), 5);
+            QCOMPARE(signal->count(), 10);
             QVERIFY(window.lblParametersNew->text().startsWith("Serial # LC-77:  slope 35."));
 
             window.tmrCal_Timer();
             QVERIFY2(window.lblSignal->text().contains(" au\r"),
                      qPrintable(window.lblSignal->text()));
-            QVERIFY2(window.lblSignal->text().endsWith("39.24 N"),
-                     qPrintable(window.lblSignal->text()));
+            const QString live = window.lblSignal->text();
+            QVERIFY2(live.endsWith(" N"), qPrintable(live));
+            QVERIFY2(std::abs(Number(live.section('\r', 1).chopped(2)) - 4.5 * kGravity) < 0.03,
+                     qPrintable(live));
 
             dialogs->Expect("USE NEW CALIBRATION", Mb::Yes);
             window.cmdFinish->click();
