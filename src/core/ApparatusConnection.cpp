@@ -9,6 +9,7 @@
 #include "hw/MotorState.h"
 #include "hw/ParallelPort.h"
 #include "hw/RabbitStuff.h"
+#include "loadcell/LoadAdc.h"
 #include "params/Parameters.h"
 #include "params/Settings.h"
 
@@ -34,6 +35,16 @@ bool StoredPortMissing() {
     if (n == 0)
         return false;
     return n < 1 || n > 10 || ParPort.LPTBase[n] == 0;
+}
+
+// The calibrations are read even without the controller, so that the
+// records stored at exit are the ones the program found; sampling needs the
+// controller. (The servo of the tensile types starts here too once it
+// exists.)
+void StartLoadCell() {
+    loadADC::LoadCalibrations();
+    if (RabbitGlobals.Found)
+        loadADC::ConfigureLoadSampling(-1, kMaxSamplesPerReading);
 }
 
 }  // namespace
@@ -90,9 +101,9 @@ void SelectPrinterPort(AppWindows& windows) {
 void ConnectToApparatus(AppWindows& windows) {
     ConnectDrive();
     if (Prog.Rabbit) {
-        // The servo and the load cell of the tensile types start here once
-        // they exist.
         RabbitStuff::FindSystemController();
+        if (Prog.LoadCellType)
+            StartLoadCell();
     } else {
         LoadHW32Driver();
         SelectPrinterPort(windows);

@@ -3,11 +3,14 @@
 #include "core/ProgramGlobals.h"
 #include "core/Services.h"
 
+ProgramEndState ProgramEndGlobals;
+
 void EndProgram(const QString& message, const QString& title) {
     Svc().process->RunShutdownHook();
     if (!message.isEmpty() && !Prog.DebugMode)
         MsgBox(message, Mb::Critical, title);
     Prog.DebugMode = true;
+    ProgramEndGlobals.Ending = true;
     Svc().process->UnloadAllWindows();
     Svc().process->Exit(0);
     throw ProgramEnded{0};  // reached only where Exit leaves the process running

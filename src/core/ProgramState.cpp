@@ -2,6 +2,7 @@
 
 #include "auto/AutoModeState.h"
 #include "auto/Loader.h"
+#include "core/ProgramEnd.h"
 #include "core/ProgramGlobals.h"
 #include "data/DataGlobals.h"
 #include "data/GridCommands.h"
@@ -9,6 +10,8 @@
 #include "hw/MotorState.h"
 #include "hw/ParallelPort.h"
 #include "hw/RabbitStuff.h"
+#include "loadcell/CalibrationCommands.h"
+#include "loadcell/LoadAdc.h"
 #include "mechanics/Fiber.h"
 #include "motion/GrooveMeasurement.h"
 #include "motion/Motor.h"
@@ -24,6 +27,9 @@ void ResetProgramState() {
     ParameterState = ParameterStateRecord{};
     ApTimerGlobals = ApTimerState{};
     RabbitGlobals = RabbitStuffState{};
+    LoadCell = LoadCellGlobals{};
+    ProgramEndGlobals = ProgramEndState{};
+    CalWindow = CalibrationWindowState{};
     ParPort = ParallelPortGlobals{};
     Motor = MotorGlobals{};
     Motion = MotionGlobals{};

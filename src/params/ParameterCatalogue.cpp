@@ -132,9 +132,12 @@ void LoadCellRows() {
         QString record =
             ParameterState.calibrationText ? ParameterState.calibrationText(channel) : QString();
         const QByteArray key = "CalibrationData" + QByteArray::number(channel);
+        // Until the load cell has read the stored records there is nothing
+        // to store: a blank would overwrite the channel's calibration.
+        const uint32_t stored = ParameterState.calibrationText ? 0u : uint32_t(NeverStored);
         Row(&record, key.constData(),
             "Load cell calibration for channel " + QString::number(channel), "", " ", "~", "",
-            NotFromFile | NotWritten);
+            NotFromFile | NotWritten | stored);
     }
     Row(&P.SaveLoadTimeData, "SaveLoadTimeData", "Save load/time data", false, false, true, "", 0);
     Row(&P.SaveLoadTimePlots, "SaveLoadTimePlots", "Save load/time data", false, false, true, "",

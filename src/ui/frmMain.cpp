@@ -26,6 +26,7 @@
 #include "hw/ApTimer.h"
 #include "hw/Drive.h"
 #include "hw/MotorState.h"
+#include "loadcell/CalibrationCommands.h"
 #include "motion/Motor.h"
 #include "motion/MoveCommands.h"
 #include "motion/RunToBreak.h"
@@ -40,6 +41,7 @@
 #include "ui/frmExport.h"
 #include "ui/frmHardware.h"
 #include "ui/frmHelp.h"
+#include "ui/frmLoadCalibrateMain.h"
 #include "ui/frmMoving.h"
 #include "ui/frmOptions.h"
 #include "ui/grdResults.h"
@@ -215,6 +217,7 @@ void frmMain::BuildButtons(QVBoxLayout* column) {
     connect(Button("cmdExit"), &QPushButton::clicked, this, &frmMain::cmdExit_Click);
     Button("cmdHardware")->setEnabled(true);
     connect(Button("cmdHardware"), &QPushButton::clicked, this, &frmMain::cmdHardware_Click);
+    connect(Button("cmdCalibrate"), &QPushButton::clicked, this, &frmMain::cmdCalibrate_Click);
 }
 
 void frmMain::BuildGrid() {
@@ -477,8 +480,25 @@ void frmMain::DisplayDataFileName() {
 }
 
 void frmMain::RefreshStatusBar() {
+    if (Prog.LoadCellType) {
+        const QString load = CalibrationCommands::StatusLoadText();
+        if (!load.isEmpty())  // empty while another exchange runs
+            statusBar()->showMessage(load);
+        return;
+    }
     // The running sequence adds its loop and index as automatic mode lands.
     statusBar()->showMessage(AutoMode.AutoModeRunning ? "AUTOMATIC MODE ON" : "AUTOMATIC MODE OFF");
+}
+
+void frmMain::cmdCalibrate_Click() {
+    tmrMain->stop();
+    {
+        frmLoadCalibrateMain window(this);
+        window.exec();
+    }
+    RefreshStatusBar();
+    if (isActiveWindow())
+        tmrMain->start();
 }
 
 void frmMain::SetNoisyCheck(bool noisy) {
@@ -553,6 +573,14 @@ void frmMain::changeEvent(QEvent* event) {
         if (isActiveWindow()) {
             EnableMoveCommands();
             tmrMain->start();
+            if (CalibrationCommands::CalibrationNeededOnActivate())
+                // After the activation, not inside it: the window opens modally.
+                QTimer::singleShot(0, this, [this] {
+                    if (!CalibrationCommands::CalibrationNeededOnActivate() || !isActiveWindow())
+                        return;
+                    CalibrationCommands::TellCalibrationNeeded();
+                    cmdCalibrate_Click();
+                });
         } else {
             tmrMain->stop();
             RefreshStatusBar();

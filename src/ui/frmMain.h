@@ -42,6 +42,8 @@ public:
     void OpenZeroWindow();
     // Enables the commands that need the apparatus where it can be reached.
     void EnableMoveCommands();
+    // The load-cell calibration window, modally.
+    void cmdCalibrate_Click();
 
     // The break sound's repeat (tmrSounds).
     void Start(int intervalMs) override;

@@ -101,13 +101,24 @@ frmScSimulator::frmScSimulator(Control control, bool loadCell, QWidget* parent)
     truth->addRow("Motor position (true):", lblPosition);
     if (loadCell) {
         txtMass = new QDoubleSpinBox(this);
-        txtMass->setRange(0, 1000);
-        txtMass->setDecimals(2);
-        txtMass->setSuffix(" N");
+        txtMass->setObjectName("txtMass");
+        txtMass->setRange(0, 100);
+        txtMass->setDecimals(3);
+        txtMass->setSingleStep(0.1);
+        txtMass->setSuffix(" kg");
         connect(txtMass, &QDoubleSpinBox::valueChanged, this,
-                [this](double newtons) { Send("load " + QString::number(newtons, 'f', 2)); });
+                [this](double kg) { Send("mass " + QString::number(kg, 'f', 3)); });
         operatorLayout->addWidget(new QLabel("Calibration mass on the load cell:", this));
         operatorLayout->addWidget(txtMass);
+        txtDrift = new QDoubleSpinBox(this);
+        txtDrift->setObjectName("txtDrift");
+        txtDrift->setRange(-100, 100);
+        txtDrift->setDecimals(2);
+        txtDrift->setSuffix(" au/s");
+        connect(txtDrift, &QDoubleSpinBox::valueChanged, this,
+                [this](double rate) { Send("drift " + QString::number(rate, 'f', 2)); });
+        operatorLayout->addWidget(new QLabel("Zero drift of the load cell:", this));
+        operatorLayout->addWidget(txtDrift);
         lblLoad = new QLabel(this);
         truth->addRow("Load on the cell:", lblLoad);
     } else {

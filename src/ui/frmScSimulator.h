@@ -32,6 +32,7 @@ public:
     QPushButton* cmdPause = nullptr;
     QPushButton* cmdInsertFiber = nullptr;  // bend apparatus
     QDoubleSpinBox* txtMass = nullptr;      // load-cell apparatus
+    QDoubleSpinBox* txtDrift = nullptr;     // load-cell apparatus
     QLabel* lblState = nullptr;
     QLabel* lblPosition = nullptr;
     QLabel* lblSeparation = nullptr;  // bend apparatus

@@ -407,7 +407,7 @@ void ControllerModel::OnBreaks(int count) {
 }
 
 void ControllerModel::Sample() {
-    converter_[converterNext_] = rig_.Sample(channel_);
+    converter_[converterNext_] = rig_.Sample(channel_, Time());
     converterNext_ = (converterNext_ + 1) % kRing;
 }
 

@@ -7,6 +7,9 @@
 
 namespace {
 
+// N per kg, as the program converts calibration masses.
+constexpr double kGravity = 9.81;
+
 // "on"/"off" into `out`; false for anything else.
 bool ParseSwitch(const QByteArray& word, bool& out) {
     if (word == "on" || word == "1") {
@@ -67,6 +70,7 @@ QByteArray OperatorTruth(ControllerModel& model) {
     truth += " fibers=" + QByteArray::number(rig.UnbrokenFibers());
     truth += " breaks=" + QByteArray::number(model.BreaksRecorded());
     truth += " load=" + Number(rig.Load(), 3);
+    truth += " drift=" + Number(rig.ZeroDrift(), 3);
     return truth;
 }
 
@@ -90,12 +94,29 @@ QByteArray OperatorCommand(ControllerModel& model, QByteArrayView line) {
         model.PressPause();
         return ok();
     }
-    if (name == "load") {
+    if (name == "load" || name == "mass") {
+        const bool kilograms = name == "mass";
         bool valid = false;
-        const double newtons = words.size() == 2 ? words[1].toDouble(&valid) : 0;
-        if (!valid || !std::isfinite(newtons) || std::abs(newtons) > 1000)
-            return Error("load takes newtons between -1000 and 1000");
-        rig.hangingLoad = newtons;
+        const double amount = words.size() >= 2 ? words[1].toDouble(&valid) : 0;
+        int channel = -1;
+        if (valid && words.size() == 3)
+            channel = words[2].toInt(&valid);
+        const double newtons = kilograms ? amount * kGravity : amount;
+        if (!valid || words.size() > 3 || !std::isfinite(newtons) || std::abs(newtons) > 1000 ||
+            (kilograms && amount < 0) || channel < -1 || channel > 2)
+            return Error(kilograms
+                             ? "mass takes kilograms (at most 1000 N) and a channel from 0 to 2"
+                             : "load takes newtons between -1000 and 1000 and a channel "
+                               "from 0 to 2");
+        rig.Hang(newtons, channel);
+        return ok();
+    }
+    if (name == "drift") {
+        bool valid = false;
+        const double rate = words.size() == 2 ? words[1].toDouble(&valid) : 0;
+        if (!valid || !std::isfinite(rate) || std::abs(rate) > 100)
+            return Error("drift takes au per second between -100 and 100");
+        rig.SetZeroDrift(rate, model.Time());
         return ok();
     }
     if (name == "fibers") {

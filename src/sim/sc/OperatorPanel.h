@@ -12,7 +12,10 @@
 //   jog- on|off       the Jog - key (input bit 2)
 //   key on|off        the key switch (input bit 1)
 //   pause             the pause key: a running move holds (state 12) until "g"
-//   load NEWTONS      a calibration mass hanging on the load cell
+//   load NEWTONS [CH] a calibration load hanging on the load cell (of
+//                     channel CH; without it, the load train's cell)
+//   mass KG [CH]      the same as a mass in kilograms (9.81 N per kg)
+//   drift AU_PER_S    the zero of the load cells drifts from now on (0 stops it)
 //   fibers COUNT      that many fresh fibers put between the faceplates
 //   show              nothing changes; the reply tells the truth
 //
@@ -29,5 +32,5 @@ QByteArray OperatorCommand(ControllerModel& model, QByteArrayView line);
 
 // The truth as the answer carries it: "state=11 counter=… true=… inputs=…
 // local=0 disable=0 jog+=0 jog-=0 key=0 separation=… stress=… fibers=…
-// breaks=… load=…".
+// breaks=… load=… drift=…".
 QByteArray OperatorTruth(ControllerModel& model);

@@ -152,7 +152,31 @@ double ScRig::SpecimenLoad() const {
 }
 
 double ScRig::Load() const {
-    return SpecimenLoad() + hangingLoad;
+    return Load(k_.loadChannel);
+}
+
+double ScRig::Load(int channel) const {
+    if (channel < 0 || channel >= int(hangingLoad.size()))
+        return 0;
+    const double specimen = channel == k_.loadChannel ? SpecimenLoad() : 0;
+    return specimen + hangingLoad[size_t(channel)];
+}
+
+void ScRig::Hang(double newtons, int channel) {
+    if (channel < 0)
+        channel = k_.loadChannel;
+    if (channel < int(hangingLoad.size()))
+        hangingLoad[size_t(channel)] = newtons;
+}
+
+void ScRig::SetZeroDrift(double auPerSecond, double now) {
+    driftSoFar_ += driftRate_ * (now - driftStart_);
+    driftStart_ = now;
+    driftRate_ = auPerSecond;
+}
+
+double ScRig::CellOffset(int channel, double now) const {
+    return k_.cells[size_t(channel)].offset + driftSoFar_ + driftRate_ * (now - driftStart_);
 }
 
 double ScRig::PresentStress() const {
@@ -182,9 +206,12 @@ double ScRig::TimeToNextBreak() const {
     return fibers_.TimeToNextBreak(PresentStress());
 }
 
-int ScRig::Sample(int channel) {
-    std::normal_distribution<double> noise(0, k_.cellNoise);
-    const double base = channel == k_.loadChannel ? k_.cellSlope * Load() + k_.cellOffset : 0;
+int ScRig::Sample(int channel, double now) {
+    if (channel < 0 || channel >= int(k_.cells.size()))
+        return 0;  // nothing wired to it
+    const LoadCellTruth& cell = k_.cells[size_t(channel)];
+    std::normal_distribution<double> noise(0, cell.noise);
+    const double base = cell.slope * Load(channel) + CellOffset(channel, now);
     const double reading = std::round(base + noise(noise_));
     return int(std::clamp(reading, 0.0, double(k_.converterMax)));
 }

@@ -5,6 +5,7 @@
 // counter lives in ControllerModel; this is the physical truth that the
 // program never sees directly.
 
+#include <array>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -13,6 +14,13 @@
 #include "sim/SilicaFiber.h"
 
 enum class RigMode { Bend, Tensile, Strip, Pullout };
+
+// One channel's load cell: signal = slope · load + offset + noise.
+struct LoadCellTruth {
+    double slope = 35;    // au/N
+    double offset = 150;  // au
+    double noise = 1.5;   // au per sample
+};
 
 // Realistic values for a 125 µm silica fiber with a 250 µm coating, on a
 // rig whose defaults match the program's own parameter defaults, so that a
@@ -61,12 +69,13 @@ struct RigConstants {
     double pulloutLength = 12;     // mm
     double specimenScatter = 0.1;  // relative spread of those forces between specimens
 
-    // Load cell on converter channel 0: 12-bit converter, 35 au per newton
-    // over an offset of 150 au, 1.5 au of noise per sample.
+    // A load cell on each converter channel of the 12-bit converter; the
+    // load train of the specimen hangs on `loadChannel`. The truth that a
+    // calibration should find: au per newton, au at no load, and the noise
+    // of one sample (au, standard deviation).
     int loadChannel = 0;
-    double cellSlope = 35;
-    double cellOffset = 150;
-    double cellNoise = 1.5;
+    std::array<LoadCellTruth, 3> cells = {LoadCellTruth{35, 150, 1.5}, LoadCellTruth{70, 420, 2.0},
+                                          LoadCellTruth{12, 90, 0.8}};
     int converterMax = 4095;
 
     // The break detector holds its line active this long after a break.
@@ -95,7 +104,17 @@ public:
     bool jogPlus = false;
     bool jogMinus = false;
     bool key = false;
-    double hangingLoad = 0;  // N, a calibration mass on the load cell
+    // Calibration masses, N, hanging on each channel's load cell.
+    std::array<double, 3> hangingLoad{};
+    // Hangs `newtons` on the load cell of `channel` (-1: the load train's).
+    void Hang(double newtons, int channel = -1);
+
+    // A zero that drifts: from `now` on, the offset of every cell moves by
+    // `auPerSecond` (0 stops the drift where it is).
+    void SetZeroDrift(double auPerSecond, double now);
+    double ZeroDrift() const { return driftRate_; }
+    // The offset of `channel`'s cell at `now`, drift included.
+    double CellOffset(int channel, double now) const;
 
     // ---- Specimens ----
     // Bend: loads `count` fresh fibers between the faceplates.
@@ -114,11 +133,12 @@ public:
     double TimeToNextBreak() const;
 
     // ---- Mechanics ----
-    double BendStress() const;     // MPa on the fibers between the faceplates
-    double TensileStrain() const;  // fraction, of the mounted fiber
-    double Load() const;           // N on the load cell
-    // One converter sample of `channel`.
-    int Sample(int channel);
+    double BendStress() const;       // MPa on the fibers between the faceplates
+    double TensileStrain() const;    // fraction, of the mounted fiber
+    double Load() const;             // N on the load train's cell
+    double Load(int channel) const;  // N on `channel`'s cell
+    // One converter sample of `channel` at `now` (s).
+    int Sample(int channel, double now);
 
 private:
     double StressAtStrain(double strain, double alpha) const;
@@ -141,4 +161,7 @@ private:
     int64_t mountPosition_ = 0;
     double specimenScale_ = 1;  // this specimen's strip or pullout force factor
     double lastBreak_ = -1;
+    double driftRate_ = 0;   // au/s
+    double driftStart_ = 0;  // s, when the present rate began
+    double driftSoFar_ = 0;  // au drifted before that
 };

@@ -55,7 +55,9 @@ const char kUsage[] =
     "  jog- on|off       the Jog - key held (input bit 2)\n"
     "  key on|off        the key switch (input bit 1)\n"
     "  pause             the pause key: a running move holds (state 12) until \"g\"\n"
-    "  load NEWTONS      a calibration mass on the load cell\n"
+    "  load NEWTONS [CH] a calibration load on the load cell (of channel CH)\n"
+    "  mass KG [CH]      the same as a mass in kilograms\n"
+    "  drift AU_PER_S    the load cells' zero drifts from now on (0 stops it)\n"
     "  fibers COUNT      put COUNT fresh fibers between the faceplates (bend)\n"
     "  show              the state, positions, inputs, stress, fibers, load\n";
 

@@ -127,6 +127,26 @@ TEST_F(OperatorChannelTest, EveryStatusCodeIsReachedFromOutside) {
     }
 }
 
+// A known mass hangs on the load cell, and a drifting zero moves the signal
+// with no load change; both show in the load sums the program reads.
+TEST_F(OperatorChannelTest, MassesAndADriftingZeroShowInTheLoadSum) {
+    RabbitStuff::SetupLoadAcquisition(0, 256, 0xFFFF, 0x0FFA);
+    auto signal = [] { return RabbitStuff::ReadLoadStatus()->loadSum / 256.0; };
+    const double empty = signal();
+    EXPECT_NEAR(empty, 150, 0.5);
+    EXPECT_EQ(Field(Operator("mass 2"), "load"), "19.620");
+    EXPECT_NEAR(signal(), 150 + 35 * 19.62, 0.5);
+    Work("mass 0");
+    EXPECT_EQ(Field(Operator("drift 10"), "drift"), "10.000");
+    signal();  // each reading lets 0.3 s pass
+    const double first = signal();
+    const double second = signal();
+    EXPECT_NEAR(second - first, 3, 0.5);
+    Work("drift 0");
+    EXPECT_NEAR(signal(), signal(), 0.5) << "a stopped drift holds the zero where it got to";
+    EXPECT_GT(signal(), empty + 5);
+}
+
 TEST_F(OperatorChannelTest, APausedMoveGoesOnWithG) {
     MoveTo(100000, 1000, 0, 0);
     EXPECT_EQ(StateNow(), State::Moving);
@@ -158,8 +178,9 @@ TEST_F(OperatorChannelTest, SwitchesAndKeysShowOnTheInputPort) {
 
 TEST_F(OperatorChannelTest, WrongLinesAreRefusedAndChangeNothing) {
     const QString before = Operator("show");
-    for (const char* line : {"local maybe", "pause now", "load heavy", "load 1e9", "fibers 41",
-                             "fibers -1", "open the door"}) {
+    for (const char* line :
+         {"local maybe", "pause now", "load heavy", "load 1e9", "load 5 3", "mass -1", "mass 200",
+          "mass 1 0 0", "drift fast", "drift 1e6", "fibers 41", "fibers -1", "open the door"}) {
         SCOPED_TRACE(line);
         EXPECT_TRUE(Operator(line).startsWith("error: "));
     }

@@ -1,0 +1,193 @@
+// The calibration windows driven by their controls against the simulated
+// System Controller on a pseudo-terminal: a whole calibration from hanging
+// masses to the live load, the calibration file saved and read back, and
+// the large plot window.
+
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QXYSeries>
+#include <QtTest>
+#include <cmath>
+
+#include "core/ProgramGlobals.h"
+#include "core/Services.h"
+#include "hw/ApTimer.h"
+#include "hw/RabbitStuff.h"
+#include "loadcell/CalibrationCommands.h"
+#include "loadcell/LoadAdc.h"
+#include "params/NumberText.h"
+#include "params/Parameters.h"
+#include "platform/QtSerialLink.h"
+#include "platform/SteadyClock.h"
+#include "sim/sc/PtyServer.h"
+#include "support/QtTestServices.h"
+#include "support/TestDoubles.h"
+#include "ui/frmBigPlot.h"
+#include "ui/frmLoadCalibrate.h"
+#include "ui/frmLoadCalibrateMain.h"
+
+namespace {
+
+double Number(const QString& text) {
+    double value = NAN;
+    IsNumeric(text, &value);
+    return value;
+}
+
+}  // namespace
+
+class CalibrationWindowsTest : public QObject {
+    Q_OBJECT
+
+private:
+    QtTestServices services;
+    ScriptedDialogs* dialogs = nullptr;
+    SteadyClock steady;
+    std::unique_ptr<PtyServer> server;
+    std::unique_ptr<QtSerialLinkFactory> ports;
+    RigConstants truth;
+
+    void Hang(double kg) {
+        server->WithModel([&](ControllerModel& m) {
+            m.Rig().Hang(kg * kGravity);
+            return 0;
+        });
+    }
+
+private Q_SLOTS:
+    void init() {
+        services.Start(ProgramKind::Kortel);
+        dialogs = services.dialogs.get();
+        Svc().clock = &steady;  // the controller lives on the far side of a real line
+        ApTimer::Initialise();
+        ControllerConfig config = Config(RigMode::Tensile, 3);
+        config.virtualStep = 0.3;
+        truth = config.rig;
+        server = std::make_unique<PtyServer>(config);
+        QString error;
+        QVERIFY2(server->Open(&error), qPrintable(error));
+        server->Start();
+        ports =
+            std::make_unique<QtSerialLinkFactory>(std::map<int, QString>{{3, server->SlavePath()}});
+        Svc().serial = ports.get();
+        QVERIFY(RabbitStuff::OpenControllerPort(3));
+        RabbitGlobals.Found = true;
+        loadADC::LoadCalibrations();
+    }
+    void cleanup() {
+        RabbitStuff::ClosePort();
+        server.reset();
+        const QString problems = services.Finish();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+
+    void aWholeCalibrationRecoversTheSimulatorsLoadCell() {
+        frmLoadCalibrateMain main;
+        main.show();
+        QCOMPARE(main.optChannel[0]->text(), QString("Channel 0"));
+        QCOMPARE(main.lblParameters->text(), QString("uncalibrated"));
+        {
+            frmLoadCalibrate window(&main);
+            window.show();
+            QCOMPARE(window.Label5->text(), QString("signal:\rmaps to:"));
+            window.txtSerialNumber->setText("LC-77");
+            window.txtSerialNumber_Change("LC-77");
+            window.txtSerialNumber_Change("LC,77");  // a comma is refused
+            QCOMPARE(LoadCell.NewCalibration.serial, QString("LC-77"));
+            window.optUnits[1]->click();  // grams
+            // Ten points: the fit's own standard errors rest on eight degrees
+            // of freedom.
+            for (double grams :
+                 {0.0, 500.0, 1000.0, 1500.0, 2000.0, 2500.0, 3000.0, 3500.0, 4000.0, 4500.0}) {
+                Hang(grams / 1000);
+                window.txtLoad->setText(QString::number(grams));
+                window.cmdAddPoint->click();
+            }
+            QCOMPARE(window.grdCal->rowCount(), 10);
+            QCOMPARE(window.grdCal->item(4, 2)->text(), QString("19.620  "));
+            auto* signal = qobject_cast<QXYSeries*>(window.MSChart1->chart()->series().front());
+            QCOMPARE(signal->count(), 10);
+            QVERIFY(window.lblParametersNew->text().startsWith("Serial # LC-77:  slope 35."));
+
+            window.tmrCal_Timer();
+            QVERIFY2(window.lblSignal->text().contains(" au\r"),
+                     qPrintable(window.lblSignal->text()));
+            const QString live = window.lblSignal->text();
+            QVERIFY2(live.endsWith(" N"), qPrintable(live));
+            QVERIFY2(std::abs(Number(live.section('\r', 1).chopped(2)) - 4.5 * kGravity) < 0.03,
+                     qPrintable(live));
+
+            dialogs->Expect("USE NEW CALIBRATION", Mb::Yes);
+            window.cmdFinish->click();
+        }
+        const CalibrationRecord& record = loadADC::ActiveRecord();
+        const LoadCellTruth& cell = truth.cells[0];
+        QVERIFY2(std::abs(Number(record.m) - cell.slope) < 2 * Number(record.dm),
+                 qPrintable(record.m + " ± " + record.dm));
+        QVERIFY2(std::abs(Number(record.c) - cell.offset) < 2 * Number(record.dc),
+                 qPrintable(record.c + " ± " + record.dc));
+        QCOMPARE(services.settings.values.value("KORTEL/CalibrationUnits"), QString("1"));
+
+        main.optChannel_Click(0);
+        QVERIFY(main.optChannel[0]->text().startsWith("Channel 0: range  "));
+        QVERIFY(main.optChannel[0]->text().endsWith(" N"));
+        Hang(1.5);
+        main.tmrDisplayLoad_Timer();
+        QCOMPARE(main.lblLoad->text(), QString("Load =  14.72 N"));
+
+        // Saved and read back.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("lc77.cal");
+        dialogs->ExpectInput("SAVE CALIBRATION PARAMETERS", path);
+        main.cmdSaveParameters->click();
+        const QString saved = loadADC::CalibrationToText(record);
+        loadADC::InitCalibrationRecord(LoadCell.Records[0], 0);
+        dialogs->ExpectInput("READ CALIBRATION PARAMETERS FROM FILE", path);
+        main.cmdLoadParameters->click();
+        QCOMPARE(loadADC::CalibrationToText(LoadCell.Records[0]), saved);
+
+        main.cmdDone->click();
+        QCOMPARE(services.settings.values.value("KORTEL/CalibrationData0"), saved);
+    }
+
+    void theMainWindowStaysOpenWhileUncalibrated() {
+        frmLoadCalibrateMain main;
+        main.show();
+        dialogs->Expect("LOAD CELL NOT CALIBRATED", Mb::Yes);
+        main.cmdDone->click();
+        QVERIFY(main.isVisible());
+        dialogs->Expect("LOAD CELL NOT CALIBRATED", Mb::No);
+        QDialog& dialog = main;
+        QVERIFY_THROWS_EXCEPTION(ProgramEnded, dialog.done(QDialog::Rejected));
+        QCOMPARE(services.process.exits, QList<int>{0});
+    }
+
+    void theLargePlotShowsAPointAndKeepsItsPlace() {
+        frmLoadCalibrate window;
+        for (double kg : {0.0, 1.0, 2.0}) {
+            Hang(kg);
+            window.txtLoad->setText(QString::number(kg));
+            window.cmdAddPoint->click();
+        }
+        {
+            frmBigPlot plot(window.MSChart1->chart());
+            auto* copy = qobject_cast<QXYSeries*>(plot.MSChart1->chart()->series().front());
+            QCOMPARE(copy->count(), 3);
+            plot.ShowPoint(1, 2, 9.81, 493.5);
+            QCOMPARE(plot.lblPoint->text(), QString("Series 1, index 2, coordinates (9.81,493.5)"));
+            plot.setGeometry(100, 120, 700, 500);
+        }
+        frmBigPlot again(window.MSChart2->chart());
+        QCOMPARE(again.geometry().size(), QSize(700, 500));
+    }
+};
+
+QTEST_MAIN(CalibrationWindowsTest)
+#include "tst_calibration.moc"
