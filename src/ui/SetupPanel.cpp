@@ -16,6 +16,7 @@
 #include "hw/MotorState.h"
 #include "params/NumberText.h"
 #include "params/Parameters.h"
+#include "params/ProgramVocabulary.h"
 #include "ui/LeaveValidation.h"
 #include "ui/frmPreloadSpeed.h"
 
@@ -106,6 +107,8 @@ QLabel* SetupPanel::AddRow(QGridLayout* grid, int line, const Row& row) {
     }
     auto* unit = new QLabel(QString::fromUtf8(row.unit), frame);
     grid->addWidget(unit, line, 3);
+    labels_[Index(row.field)] = label;
+    units_[Index(row.field)] = unit;
     return unit;
 }
 
@@ -175,7 +178,10 @@ void SetupPanel::BuildRateFrame() {
         }
         grid->addWidget(option, k + 1, 0);
         grid->addWidget(MakeField(RateField(k), "txtRate" + QString::number(k), Frame2), k + 1, 1);
-        grid->addWidget(new QLabel(QString::fromUtf8(units[k]), Frame2), k + 1, 2);
+        auto* unit = new QLabel(QString::fromUtf8(units[k]), Frame2);
+        grid->addWidget(unit, k + 1, 2);
+        if (k == 0)
+            speedUnit_ = unit;
     }
 }
 
@@ -209,6 +215,30 @@ void SetupPanel::BuildPreloadFrame() {
     connect(cmdPreloadSpeed, &QPushButton::clicked, this, &SetupPanel::cmdPreloadSpeed_Click);
     grid->addWidget(lblPreloadSpeed, 4, 0, 1, 2);
     grid->addWidget(cmdPreloadSpeed, 5, 0, 1, 3);
+}
+
+void SetupPanel::ApplyVocabulary(const ProgramVocabulary& words) {
+    for (const FieldWords& w : words.fields) {
+        labels_[Index(w.field)]->setText(w.label);
+        units_[Index(w.field)]->setText(w.unit);
+        Field(w.field)->setToolTip(w.toolTip);
+    }
+    for (PanelField field : words.hiddenFields) {
+        for (QWidget* part : std::initializer_list<QWidget*>{labels_[Index(field)], Field(field),
+                                                             units_[Index(field)], UpDownOf(field)})
+            if (part)
+                part->setVisible(false);
+    }
+    if (words.preloadGapCaption)
+        optPreload_[1]->setText(*words.preloadGapCaption);
+    if (words.preloadGapUnit)
+        lblPreloadUnit[0]->setText(*words.preloadGapUnit);
+    if (words.speedCaption)
+        optRate_[0]->setText(*words.speedCaption);
+    if (words.speedUnit)
+        speedUnit_->setText(*words.speedUnit);
+    Frame5->setVisible(words.showFiberFrame);
+    Frame4->setVisible(words.showPreloadFrame);
 }
 
 UpDown* SetupPanel::UpDownOf(PanelField field) const {

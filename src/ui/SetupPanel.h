@@ -9,6 +9,8 @@
 
 #include "params/SetupPanelLogic.h"
 
+struct ProgramVocabulary;
+
 class QGridLayout;
 class QGroupBox;
 class QLabel;
@@ -40,6 +42,8 @@ public:
     void SetNextFocus();
     // "Speed …" beside the preload speed button.
     void ShowPreloadSpeed();
+    // The program type's own words for the fields, and the frames it hides.
+    void ApplyVocabulary(const ProgramVocabulary& words);
 
     void optRate_Click(int index);
     void optPreload_Click(int index);
@@ -98,6 +102,9 @@ private:
     std::array<QLineEdit*, kPanelFieldCount> fields_{};
     std::array<LeaveValidation*, kPanelFieldCount> checks_{};
     std::array<UpDown*, kPanelFieldCount> upDowns_{};
+    std::array<QLabel*, kPanelFieldCount> labels_{};
+    std::array<QLabel*, kPanelFieldCount> units_{};
+    QLabel* speedUnit_ = nullptr;
     std::array<QRadioButton*, 4> optRate_{};
     std::array<QRadioButton*, 4> optPreload_{};
 };

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -32,6 +33,7 @@
 #include "motion/RunToBreak.h"
 #include "motion/Zero.h"
 #include "params/Parameters.h"
+#include "params/ProgramVocabulary.h"
 #include "ui/HelpKey.h"
 #include "ui/LoaderStatusLabel.h"
 #include "ui/SetupPanel.h"
@@ -212,6 +214,12 @@ void frmMain::BuildButtons(QVBoxLayout* column) {
         buttons_.insert(b.name, button);
         column->addWidget(button);
     }
+    // The servo's read-out of the tension tester, for the maker's testing.
+    txtServoInfo = new QLineEdit(this);
+    txtServoInfo->setObjectName("txtServoInfo");
+    txtServoInfo->setReadOnly(true);
+    txtServoInfo->setVisible(false);
+    column->addWidget(txtServoInfo);
     column->addStretch(1);
     Button("cmdExit")->setEnabled(true);
     connect(Button("cmdExit"), &QPushButton::clicked, this, &frmMain::cmdExit_Click);
@@ -372,6 +380,13 @@ void frmMain::Load() {
     Button("cmdTest")->setVisible(Prog.DebugMode);
     Button("cmdCalibrate")->setVisible(Prog.LoadCellType);
     Button("cmdReview")->setVisible(Prog.LoadCellType);
+    txtServoInfo->setVisible(Prog.DebugMode);
+    const ProgramVocabulary words = VocabularyOfProgram();
+    for (const CommandWords& command : words.commands) {
+        Button(command.name)->setText(command.caption);
+        Button(command.name)->setToolTip(command.toolTip);
+    }
+    setupPanel->ApplyVocabulary(words);
     MenuItem("mnuDataHeaders")->setChecked(GridCmd.IncludeHeaders);
     Motion.View = moving;
     Motion.Repeat = this;
@@ -412,10 +427,12 @@ void frmMain::ConnectMoveCommands() {
 
 void frmMain::EnableMoveCommands() {
     // A System Controller type can move only when the controller was found.
+    // Automatic mode sets the buttons its own way while it runs.
+    if (AutoMode.AutoModeRunning)
+        return;
     const bool reachable = !Prog.Rabbit || TheDrive().Present();
-    const bool automatic = AutoMode.AutoModeRunning;
-    for (const char* name : {"cmdLoad", "cmdGoto", "cmdBreak", "cmdZero"})
-        Button(name)->setEnabled(reachable || automatic);
+    for (const char* name : {"cmdLoad", "cmdGoto", "cmdBreak", "cmdZero", "cmdHardware"})
+        Button(name)->setEnabled(reachable);
 }
 
 void frmMain::cmdLoad_Click() {

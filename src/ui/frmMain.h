@@ -11,6 +11,7 @@
 class QAction;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTimer;
@@ -73,6 +74,7 @@ public:
     SetupPanel* setupPanel = nullptr;
     QLabel* lblPosition = nullptr;
     QLabel* lblDataFile = nullptr;
+    QLineEdit* txtServoInfo = nullptr;
     QGroupBox* frmPosition = nullptr;
     QTimer* tmrMain = nullptr;
     LoaderStatusLabel* loaderStatus = nullptr;  // status bar panel 2

@@ -2,10 +2,13 @@
 // their order, the Noisy menu item, and the exit question.
 
 #include <QAction>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QtTest>
@@ -18,6 +21,7 @@
 #include "params/Parameters.h"
 #include "support/MenuCaptions.h"
 #include "support/QtTestServices.h"
+#include "ui/SetupPanel.h"
 #include "ui/frmMain.h"
 
 class MainWindowTest : public QObject {
@@ -48,7 +52,7 @@ private Q_SLOTS:
             frmMain window;
             window.Load();
             const bool expected = kind == ProgramKind::BivaneDirect;
-            for (const char* name : {"cmdLoad", "cmdBreak", "cmdGoto"})
+            for (const char* name : {"cmdLoad", "cmdBreak", "cmdGoto", "cmdZero", "cmdHardware"})
                 QCOMPARE(window.Button(name)->isEnabled(), expected);
         }
     }
@@ -97,6 +101,46 @@ private Q_SLOTS:
         QVERIFY2(seen.contains("AUTOMATIC LOADER: Slackening...."), qPrintable(seen.join('|')));
         QCOMPARE(panel->text(), QString());
         QCOMPARE(window.statusBar()->currentMessage(), QString("AUTOMATIC MODE OFF"));
+    }
+
+    // The capstan testers speak of capstans; the tension, strip and pullout
+    // testers give panel fields their own meaning and hide what they lack.
+    void eachProgramTypeHasItsOwnWords() {
+        struct Case {
+            ProgramKind kind;
+            const char* breakCaption;
+            const char* loadGapLabel;
+            bool preloadShown;
+            bool testingCountShown;
+        };
+        const Case cases[] = {
+            {ProgramKind::BivaneDirect, "&Break fibers", "Loading gap", true, true},
+            {ProgramKind::Kortel, "&Break fiber", "Gauge length", true, false},
+            {ProgramKind::Mavek, "&Strip fiber", "Pull length", false, true},
+            {ProgramKind::Draxo, "&Pull out fiber", "Pull length", false, true},
+        };
+        for (const Case& c : cases) {
+            services.Start(c.kind);
+            dialogs = services.dialogs.get();
+            frmMain window;
+            window.Load();
+            QCOMPARE(window.Button("cmdBreak")->text(), QString(c.breakCaption));
+            QCOMPARE(window.setupPanel->lblLoadGap->text(), QString(c.loadGapLabel));
+            QCOMPARE(!window.setupPanel->Frame4->isHidden(), c.preloadShown);
+            QCOMPARE(!window.setupPanel->Field(PanelField::txtTestingCount)->isHidden(),
+                     c.testingCountShown);
+            if (c.kind == ProgramKind::Kortel) {
+                QCOMPARE(window.Button("cmdLoad")->toolTip(),
+                         QString("Move capstans together ready for loading a fiber"));
+                QCOMPARE(window.setupPanel->PreloadOption(1)->text(), QString("Load"));
+                QCOMPARE(window.setupPanel->lblPreloadUnit[0]->text(), QString("N"));
+                QCOMPARE(window.setupPanel->lblCoating->text(), QString("Coating EA"));
+            }
+            if (c.kind == ProgramKind::Mavek) {
+                QCOMPARE(window.setupPanel->RateOption(0)->text(), QString("Pull speed"));
+                QVERIFY(window.setupPanel->Frame5->isHidden());
+            }
+        }
     }
 
     void buttonsCarryTheirCaptionsAndTips() {
