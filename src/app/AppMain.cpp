@@ -1,6 +1,7 @@
 #include "app/AppMain.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <cstring>
 #include <memory>
 
@@ -96,8 +97,16 @@ struct RealServices {
             else
                 qWarning("The simulated System Controller did not start: %s", qPrintable(error));
         }
-        serial =
+        auto ports =
             std::make_unique<QtSerialLinkFactory>(QtSerialLinkFactory::SystemComMap(configured));
+        // A line fault is told once the exchange that met it has ended.
+        ports->SetErrorEvent([](int eventNumber) {
+            QTimer::singleShot(0, [eventNumber] {
+                MsgBox("Serial port error " + QString::number(eventNumber) + " encountered",
+                       Mb::Information);
+            });
+        });
+        serial = std::move(ports);
         Svc().serial = serial.get();
     }
 

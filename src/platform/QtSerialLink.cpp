@@ -41,7 +41,27 @@ bool ComesBefore(const QString& a, const QString& b) {
 
 }  // namespace
 
-QtSerialLink::QtSerialLink(const QString& devicePath) : path_(devicePath) {}
+QtSerialLink::QtSerialLink(const QString& devicePath, SerialErrorEvent onError)
+    : path_(devicePath), onError_(std::move(onError)) {
+    QObject::connect(&port_, &QSerialPort::errorOccurred,
+                     [this](QSerialPort::SerialPortError error) { PortError(error); });
+}
+
+// Faults of an open line only: a failed open is the caller's answer, and a
+// poll that found nothing waiting is no fault at all.
+void QtSerialLink::PortError(QSerialPort::SerialPortError error) {
+    switch (error) {
+        case QSerialPort::WriteError:
+        case QSerialPort::ReadError:
+        case QSerialPort::ResourceError:
+        case QSerialPort::UnknownError:
+            if (onError_ && port_.isOpen())
+                onError_(kSerialErrorEventBase + int(error));
+            break;
+        default:
+            break;
+    }
+}
 
 SerialLink::OpenResult QtSerialLink::Open() {
     if (port_.isOpen())
@@ -134,11 +154,11 @@ std::unique_ptr<SerialLink> QtSerialLinkFactory::MakeForCom(int comNumber) {
     const auto it = comDevices_.find(comNumber);
     if (it == comDevices_.end())
         return nullptr;
-    return std::make_unique<QtSerialLink>(it->second);
+    return std::make_unique<QtSerialLink>(it->second, onError_);
 }
 
 std::unique_ptr<SerialLink> QtSerialLinkFactory::MakeForPath(const QString& devicePath) {
-    return std::make_unique<QtSerialLink>(devicePath);
+    return std::make_unique<QtSerialLink>(devicePath, onError_);
 }
 
 std::vector<int> QtSerialLinkFactory::ComNumbers() {

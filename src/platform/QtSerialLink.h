@@ -13,6 +13,7 @@
 
 #include <QSerialPort>
 #include <QStringList>
+#include <functional>
 #include <map>
 
 #include "hw/SerialLink.h"
@@ -20,9 +21,14 @@
 // The settings key of the configured device path (shared section).
 inline constexpr const char* kSerialDeviceSetting = "SerialDevice";
 
+// Told of a fault on an open line (a read or write that failed, a device
+// that went away), with its event number: 1000 + the serial port's error.
+using SerialErrorEvent = std::function<void(int eventNumber)>;
+inline constexpr int kSerialErrorEventBase = 1000;
+
 class QtSerialLink : public SerialLink {
 public:
-    explicit QtSerialLink(const QString& devicePath);
+    explicit QtSerialLink(const QString& devicePath, SerialErrorEvent onError = {});
     OpenResult Open() override;
     void Close() override;
     bool IsOpen() override;
@@ -38,8 +44,10 @@ private:
     // A device that has gone away leaves the port closed, so a retry can
     // open it again once it is back.
     void CloseOnLostDevice();
+    void PortError(QSerialPort::SerialPortError error);
     QString path_;
     QSerialPort port_;
+    SerialErrorEvent onError_;
 };
 
 class QtSerialLinkFactory : public SerialLinkFactory {
@@ -49,6 +57,8 @@ public:
     std::unique_ptr<SerialLink> MakeForCom(int comNumber) override;
     std::unique_ptr<SerialLink> MakeForPath(const QString& devicePath) override;
     std::vector<int> ComNumbers() override;
+    // Every link made from here on reports its line faults here.
+    void SetErrorEvent(SerialErrorEvent onError) { onError_ = std::move(onError); }
 
     // The machine's map as described above; `configuredDevices` (empty
     // entries ignored) take the first numbers.
@@ -58,4 +68,5 @@ public:
 
 private:
     std::map<int, QString> comDevices_;
+    SerialErrorEvent onError_;
 };

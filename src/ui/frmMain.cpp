@@ -51,6 +51,9 @@
 
 namespace {
 
+// The debug-mode test moves go this far out and back.
+constexpr int32_t kTestMoveSteps = 1000;
+
 struct CommandButton {
     const char* name;
     const char* caption;
@@ -226,6 +229,8 @@ void frmMain::BuildButtons(QVBoxLayout* column) {
     Button("cmdHardware")->setEnabled(true);
     connect(Button("cmdHardware"), &QPushButton::clicked, this, &frmMain::cmdHardware_Click);
     connect(Button("cmdCalibrate"), &QPushButton::clicked, this, &frmMain::cmdCalibrate_Click);
+    connect(Button("cmdTest"), &QPushButton::clicked, this, &frmMain::cmdTest_Click);
+    connect(Button("cmdReview"), &QPushButton::clicked, this, &frmMain::cmdReview_Click);
 }
 
 void frmMain::BuildGrid() {
@@ -380,6 +385,9 @@ void frmMain::Load() {
     Button("cmdTest")->setVisible(Prog.DebugMode);
     Button("cmdCalibrate")->setVisible(Prog.LoadCellType);
     Button("cmdReview")->setVisible(Prog.LoadCellType);
+    Button("cmdTest")->setEnabled(Prog.DebugMode);
+    // The tension tester's review window comes with its load-time plots.
+    Button("cmdReview")->setEnabled(Prog.LoadCellType && !Prog.KortelType);
     txtServoInfo->setVisible(Prog.DebugMode);
     const ProgramVocabulary words = VocabularyOfProgram();
     for (const CommandWords& command : words.commands) {
@@ -433,6 +441,12 @@ void frmMain::EnableMoveCommands() {
     const bool reachable = !Prog.Rabbit || TheDrive().Present();
     for (const char* name : {"cmdLoad", "cmdGoto", "cmdBreak", "cmdZero", "cmdHardware"})
         Button(name)->setEnabled(reachable);
+    // The capstan testers load and break through their servo and tension
+    // runs, which this build does not have yet: not the bend test's moves.
+    if (Prog.LoadCellType) {
+        Button("cmdLoad")->setEnabled(false);
+        Button("cmdBreak")->setEnabled(false);
+    }
 }
 
 void frmMain::cmdLoad_Click() {
@@ -532,9 +546,24 @@ void frmMain::cmdExit_Click() {
 }
 
 void frmMain::cmdHardware_Click() {
-    frmHardware window(this);
-    window.exec();
+    {
+        frmHardware window(this);
+        window.exec();
+    }
     TakePositionFromDrive();
+    ShowPosition();
+    setupPanel->SetNextFocus();
+}
+
+void frmMain::cmdReview_Click() {
+    // The tension tester's load-time plots come with its tension runs.
+    MsgBox("Unhandled mode in cmdReview_Click", Mb::Information);
+}
+
+void frmMain::cmdTest_Click() {
+    const int32_t start = Motor.MotorPosition;
+    Move(start + kTestMoveSteps, Param.MaxStepRate, 0, kReportStopped, "Test");
+    Move(start, Param.MaxStepRate, 0, kReportStopped, "Test");
     ShowPosition();
 }
 

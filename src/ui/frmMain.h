@@ -104,6 +104,8 @@ private:
     void mnuOptionsNoisy_Click();
     void cmdExit_Click();
     void cmdHardware_Click();
+    void cmdReview_Click();
+    void cmdTest_Click();
     void lblDataFile_Click();
     // A key pressed on any command button: L, B, G and Z run their commands.
     bool CommandKey(int key);

@@ -143,6 +143,27 @@ private Q_SLOTS:
         }
     }
 
+    // Commands whose runs this build does not have yet stay off; Review on
+    // a strip tester says it has nothing for that type.
+    void capstanCommandsWithoutTheirRunsStayOff() {
+        services.Start(ProgramKind::Kortel);
+        dialogs = services.dialogs.get();
+        {
+            frmMain window;
+            window.Load();
+            QVERIFY(!window.Button("cmdLoad")->isEnabled());
+            QVERIFY(!window.Button("cmdBreak")->isEnabled());
+            QVERIFY(!window.Button("cmdReview")->isEnabled());
+        }
+        services.Start(ProgramKind::Mavek);
+        dialogs = services.dialogs.get();
+        frmMain window;
+        window.Load();
+        dialogs->Expect("Unhandled mode in cmdReview_Click");
+        window.Button("cmdReview")->click();
+        QCOMPARE(dialogs->Last().style, Mb::Information);
+    }
+
     void buttonsCarryTheirCaptionsAndTips() {
         frmMain window;
         window.Load();
