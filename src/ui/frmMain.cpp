@@ -384,6 +384,7 @@ void frmMain::Load() {
     setWindowIcon(QIcon(Prog.IconFile));
     Button("cmdTest")->setVisible(Prog.DebugMode);
     Button("cmdCalibrate")->setVisible(Prog.LoadCellType);
+    Button("cmdCalibrate")->setEnabled(Prog.LoadCellType);
     Button("cmdReview")->setVisible(Prog.LoadCellType);
     Button("cmdTest")->setEnabled(Prog.DebugMode);
     // The tension tester's review window comes with its load-time plots.

@@ -154,6 +154,7 @@ private Q_SLOTS:
             QVERIFY(!window.Button("cmdLoad")->isEnabled());
             QVERIFY(!window.Button("cmdBreak")->isEnabled());
             QVERIFY(!window.Button("cmdReview")->isEnabled());
+            QVERIFY(window.Button("cmdCalibrate")->isEnabled());
         }
         services.Start(ProgramKind::Mavek);
         dialogs = services.dialogs.get();
