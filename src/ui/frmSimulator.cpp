@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
 #include <memory>
 
 #include "sim/BendRig.h"
@@ -65,8 +66,11 @@ frmSimulator::frmSimulator(BendRig& rig, std::mutex& bus, QWidget* parent)
 void frmSimulator::Refresh() {
     const std::lock_guard<std::mutex> hold(bus_);
     lblSeparation->setText(QString::number(rig_.Separation() / 1000.0, 'f', 3) + " mm");
-    lblFibers->setText(QString::number(rig_.Fibers().Intact()) + " intact, stress " +
-                       QString::number(rig_.Stress(), 'f', 0) + " MPa");
+    // With the faceplates touching, a fiber's bend would have no radius.
+    const double stress = rig_.Stress();
+    const QString stressText =
+        std::isfinite(stress) ? QString::number(stress, 'f', 0) + " MPa" : QString("-");
+    lblFibers->setText(QString::number(rig_.Fibers().Intact()) + " intact, stress " + stressText);
     lblBreaks->setText(QString::number(rig_.Breaks().size()));
     const std::vector<RigBreak>& breaks = rig_.Breaks();
     if (breaks.empty()) {
