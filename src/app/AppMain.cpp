@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -33,11 +34,41 @@ CommandLine ParseCommandLine(int argc, char** argv) {
             line.simulate = true;
         if (std::strcmp(argv[i], "--headless") == 0)
             line.headless = true;
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+            line.help = true;
+        if (std::strcmp(argv[i], "--version") == 0)
+            line.version = true;
     }
     return line;
 }
 
+QString UsageText(ProgramKind kind, const QString& executable) {
+    return "Usage: " + executable + " [options]\n" + ProgramTypeName(kind) +
+           ", the control program of a Korvane fiber test apparatus.\n\n"
+           "Options:\n"
+           "  --simulate   run on the simulated apparatus instead of the machine's ports\n"
+           "  --headless   run without windows: messages go to standard error and every\n"
+           "               question takes its default answer\n"
+           "  --version    print the program and its version, then end\n"
+           "  --help, -h   print these options, then end\n";
+}
+
+QString VersionText(ProgramKind kind) {
+    return ProgramTypeName(kind) + " version " + BuiltVersion() + "\n";
+}
+
 namespace {
+
+// A run without windows prints only the program's own lines: the platform
+// layer's notes about what the offscreen screen cannot do are dropped.
+void QuietPlatformMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    const bool platformNote = (context.category && std::strncmp(context.category, "qt.", 3) == 0) ||
+                              text.startsWith("This plugin does not support") ||
+                              text.startsWith("QStandardPaths: XDG_RUNTIME_DIR not set");
+    if (platformNote && type != QtFatalMsg)
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
 
 // Everything the program talks to, alive for the whole run.
 struct RealServices {
@@ -149,8 +180,16 @@ struct RealServices {
 
 int RunProgram(ProgramKind kind, int argc, char** argv) {
     CommandLine line = ParseCommandLine(argc, argv);
-    if (line.headless)
+    // Neither needs a display, nor anything of the program.
+    if (line.help || line.version) {
+        const QString executable = QString::fromLocal8Bit(argv[0]).section('/', -1);
+        std::fputs(qPrintable(line.help ? UsageText(kind, executable) : VersionText(kind)), stdout);
+        return 0;
+    }
+    if (line.headless) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler(QuietPlatformMessages);
+    }
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Korvane");
     QApplication::setApplicationName("Korvane");

@@ -100,6 +100,10 @@ void ApplyForceDebug() {
 
 }  // namespace
 
+QString ProgramTypeName(ProgramKind kind) {
+    return QString::fromUtf8(EntryFor(kind).name);
+}
+
 QString BuiltVersion() {
     return QStringLiteral("%1.%2")
         .arg(KORVANE_VERSION_MAJOR)

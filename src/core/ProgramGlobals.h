@@ -52,6 +52,8 @@ extern ProgramGlobals Prog;
 
 // The version the build was made as: major + "." + two-digit minor.
 QString BuiltVersion();
+// The program type's name ("BIVANE Direct" ...), without fixing the type.
+QString ProgramTypeName(ProgramKind kind);
 
 // Fills the program-type globals for `kind` and runs the start-up checks that
 // belong to fixing the type (version warning, "ForceDebug").
