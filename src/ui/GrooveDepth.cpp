@@ -13,6 +13,7 @@
 #include "motion/Motor.h"
 #include "motion/Zero.h"
 #include "params/Parameters.h"
+#include "ui/CommandButton.h"
 
 namespace {
 
@@ -51,16 +52,20 @@ GrooveDepth::GrooveDepth(QWidget* parent) : QDialog(parent) {
     txtNG->setObjectName("txtNG");
     cboStep = StepChoice(this, "cboStep", {1, 10, 100, 1000});
     cboSideways = StepChoice(this, "cboSideways", {1, 10, 100});
-    cmdGo = AddButton("cmdGo", "&Go", "Measure every groove and land");
-    cmdContact = AddButton("cmdContact", "&Contact", "Run to faceplate contact");
-    cmdL = AddButton("cmdL", "Move out", "Open the faceplates by the step size");
-    cmdR = AddButton("cmdR", "Move in", "Close the faceplates by the step size");
-    cmdU = AddButton("cmdU", "Sideways +", "Move the faceplate sideways one way");
-    cmdD = AddButton("cmdD", "Sideways -", "Move the faceplate sideways the other way");
-    cmdGotoFirst = AddButton("cmdGotoFirst", "&First groove", "Move sideways to the first groove");
-    cmdGotoLast = AddButton("cmdGotoLast", "&Last groove", "Move sideways to the last groove");
-    cmdStop = AddButton("cmdStop", "&Stop", "Stop the measurement before its next position");
-    cmdZero = AddButton("cmdZero", "&Zero", "Make the present position zero");
+    cmdGo = MakeCommandButton(this, "cmdGo", "&Go", "Measure every groove and land");
+    cmdContact = MakeCommandButton(this, "cmdContact", "&Contact", "Run to faceplate contact");
+    cmdL = MakeCommandButton(this, "cmdL", "Move out", "Open the faceplates by the step size");
+    cmdR = MakeCommandButton(this, "cmdR", "Move in", "Close the faceplates by the step size");
+    cmdU = MakeCommandButton(this, "cmdU", "Sideways +", "Move the faceplate sideways one way");
+    cmdD =
+        MakeCommandButton(this, "cmdD", "Sideways -", "Move the faceplate sideways the other way");
+    cmdGotoFirst = MakeCommandButton(this, "cmdGotoFirst", "&First groove",
+                                     "Move sideways to the first groove");
+    cmdGotoLast =
+        MakeCommandButton(this, "cmdGotoLast", "&Last groove", "Move sideways to the last groove");
+    cmdStop = MakeCommandButton(this, "cmdStop", "&Stop",
+                                "Stop the measurement before its next position");
+    cmdZero = MakeCommandButton(this, "cmdZero", "&Zero", "Make the present position zero");
     lblPosition = new QLabel(this);
     lblPosition->setObjectName("lblPosition");
     lblSideways = new QLabel(this);
@@ -111,15 +116,6 @@ GrooveDepth::GrooveDepth(QWidget* parent) : QDialog(parent) {
 
 GrooveDepth::~GrooveDepth() {
     CloseGrooveDepthWindow();
-}
-
-QPushButton* GrooveDepth::AddButton(const QString& name, const QString& caption,
-                                    const QString& tip) {
-    auto* button = new QPushButton(caption, this);
-    button->setObjectName(name);
-    button->setToolTip(tip);
-    button->setAutoDefault(false);
-    return button;
 }
 
 void GrooveDepth::Changed() {

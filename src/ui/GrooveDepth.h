@@ -52,7 +52,6 @@ public:
     std::function<void()> onChanged;
 
 private:
-    QPushButton* AddButton(const QString& name, const QString& caption, const QString& tip);
     void Changed();
     int StepSize(const QComboBox* box) const;
     bool SweepInputs(int32_t& spacing, int& count);

@@ -8,6 +8,7 @@
 
 #include "core/ProgramGlobals.h"
 #include "motion/Zero.h"
+#include "ui/CommandButton.h"
 #include "ui/GrooveDepth.h"
 
 zero::zero(QWidget* parent) : QDialog(parent) {
@@ -18,17 +19,18 @@ zero::zero(QWidget* parent) : QDialog(parent) {
     lblRunToContact = new QLabel(RunToZeroDescription(), this);
     lblRunToContact->setObjectName("lblRunToContact");
     lblRunToContact->setWordWrap(true);
-    cmdRunToZero = AddButton("cmdRunToZero", RunToZeroCaption(), "Establish the zero position");
-    cmdSetPosition = AddButton("cmdSetPosition", "&Set position",
-                               "Type in the current position of the motor in steps");
-    cmdCheck =
-        AddButton("cmdCheck", "Check &zero", "Run to faceplate contact to check the zero position");
-    cmdGrooveDepth = AddButton("cmdGrooveDepth", "&Groove depth",
-                               "Enter the combined depth of the faceplate grooves");
-    cmdMeasureGrooves = AddButton("cmdMeasureGrooves", "&Measure grooves...",
-                                  "Measure the depths of faceplates with several grooves");
+    cmdRunToZero =
+        MakeCommandButton(this, "cmdRunToZero", RunToZeroCaption(), "Establish the zero position");
+    cmdSetPosition = MakeCommandButton(this, "cmdSetPosition", "&Set position",
+                                       "Type in the current position of the motor in steps");
+    cmdCheck = MakeCommandButton(this, "cmdCheck", "Check &zero",
+                                 "Run to faceplate contact to check the zero position");
+    cmdGrooveDepth = MakeCommandButton(this, "cmdGrooveDepth", "&Groove depth",
+                                       "Enter the combined depth of the faceplate grooves");
+    cmdMeasureGrooves = MakeCommandButton(this, "cmdMeasureGrooves", "&Measure grooves...",
+                                          "Measure the depths of faceplates with several grooves");
     cmdMeasureGrooves->setVisible(Prog.IsBendTest);
-    cmdCancel = AddButton("cmdCancel", "&Cancel", "Close this window");
+    cmdCancel = MakeCommandButton(this, "cmdCancel", "&Cancel", "Close this window");
     grid->addWidget(lblRunToContact, 0, 0);
     grid->addWidget(cmdRunToZero, 0, 1);
     grid->addWidget(cmdSetPosition, 1, 1);
@@ -45,14 +47,6 @@ zero::zero(QWidget* parent) : QDialog(parent) {
     connect(cmdMeasureGrooves, &QPushButton::clicked, this, &zero::cmdMeasureGrooves_Click);
     cmdRunToZero->setDefault(true);
     setMinimumWidth(480);
-}
-
-QPushButton* zero::AddButton(const QString& name, const QString& caption, const QString& tip) {
-    auto* button = new QPushButton(caption, this);
-    button->setObjectName(name);
-    button->setToolTip(tip);
-    button->setAutoDefault(false);
-    return button;
 }
 
 void zero::Changed() {

@@ -41,6 +41,5 @@ protected:
     void reject() override;
 
 private:
-    QPushButton* AddButton(const QString& name, const QString& caption, const QString& tip);
     void Changed();
 };
