@@ -85,7 +85,7 @@ void GrooveContact() {
     const int32_t away = Motor.MotorPosition;
     RunToFaceplateContact(-10000);
     if (MsgBox("Move away?", Mb::YesNo | Mb::Question) == Mb::Yes)
-        Move(away, Param.MaxStepRate / 2.0, 0x5F, 0x5F, "Moving away");
+        Move(away, Param.MaxStepRate / 2.0, kMoveAwayMask, kMoveAwayMask, "Moving away");
 }
 
 std::vector<GroovePoint> SweepGrooves(const GrooveSweep& sweep, ContactReadout* readout) {

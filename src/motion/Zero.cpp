@@ -21,8 +21,6 @@ constexpr int32_t kGoodZeroTarget = -10000;
 constexpr int32_t kBackOffSteps = 100;
 constexpr int32_t kClosedLimitPosition = -500;
 constexpr uint8_t kContactStopMask = kStopWatchDisable;
-constexpr uint8_t kContactReports = 0x6D;  // user stop, break, hard limit, load
-constexpr uint8_t kMoveAwayMask = 0x5F;
 // Bit of the input lines that shows the faceplates touching.
 constexpr uint8_t kContactLine = 0x80;
 constexpr const char* kContactTitle = "RUN TO FACEPLATE CONTACT";

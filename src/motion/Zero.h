@@ -15,6 +15,10 @@ inline constexpr int32_t kNoGoodZero = -200000;
 // The good-zero measurement gives up after this many rounds of three runs
 // whose contacts did not agree, rather than keep the user in it for ever.
 inline constexpr int kGoodZeroRounds = 10;
+// Closing towards contact reports a user stop, break, hard limit or load;
+// moving away stops and reports on every line.
+inline constexpr uint8_t kContactReports = 0x6D;
+inline constexpr uint8_t kMoveAwayMask = 0x5F;
 
 // Where the good-zero measurement shows each contact position as it comes.
 class ContactReadout {

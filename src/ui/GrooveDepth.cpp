@@ -156,12 +156,14 @@ void GrooveDepth::cmdContact_Click() {
 }
 
 void GrooveDepth::cmdL_Click() {
-    Move(Motor.MotorPosition + StepSize(cboStep), Param.MaxStepRate / 2.0, 0x5F, 0x5F, "Move out");
+    Move(Motor.MotorPosition + StepSize(cboStep), Param.MaxStepRate / 2.0, kMoveAwayMask,
+         kMoveAwayMask, "Move out");
     Changed();
 }
 
 void GrooveDepth::cmdR_Click() {
-    Move(Motor.MotorPosition - StepSize(cboStep), Param.MaxStepRate / 2.0, 0x10, 0x6D, "Move in");
+    Move(Motor.MotorPosition - StepSize(cboStep), Param.MaxStepRate / 2.0, kStopWatchDisable,
+         kContactReports, "Move in");
     Changed();
 }
 
