@@ -94,9 +94,7 @@ void frmEmailConfig::Fill() {
 bool frmEmailConfig::StoreSettings() {
     // A click has already checked the port on the way out of its box; a key
     // press has not.
-    if (portCheck->Refused())
-        return false;
-    if (txtPort->hasFocus() && !portCheck->Validate())
+    if (txtPort->hasFocus() ? !portCheck->Validate() : portCheck->Refused())
         return false;
     Param.EmailSMTPServer = txtServer->text();
     Param.EmailUsername = txtUsername->text();

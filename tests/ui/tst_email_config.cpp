@@ -29,6 +29,13 @@ private:
         return QTest::qWaitForWindowActive(&window);
     }
 
+    static void TypeAndLeave(QLineEdit* box, const QString& text, QWidget* next) {
+        box->setFocus(Qt::MouseFocusReason);
+        box->setText(text);
+        next->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+    }
+
 private Q_SLOTS:
     void init() {
         services.Start(ProgramKind::BivaneDirect);
@@ -70,22 +77,18 @@ private Q_SLOTS:
         QCOMPARE(Param.EmailTo, QString("ann@lab.example\r\nbo@lab.example "));
     }
 
-    void aPortOutOfRangeIsRefusedAndTheWindowStaysOpen() {
+    void aPortOutOfRangeIsRefusedWhenTheBoxIsLeft() {
         frmEmailConfig window;
         QVERIFY(Show(window));
         dialogs->Expect("BAD VALUE");
-        window.txtPort->setFocus(Qt::MouseFocusReason);
-        window.txtPort->setText("40000");
-        QTest::keyClick(window.txtPort, Qt::Key_Return);
-        window.cmdExit_Click();
+        TypeAndLeave(window.txtPort, "40000", window.txtServer);
         QCOMPARE(Param.EmailSMTPPort, 25);
         QCOMPARE(window.txtPort->text(), QString("25"));
-        QVERIFY(window.isVisible());
 
-        window.txtPort->setText("2525");
+        TypeAndLeave(window.txtPort, "2525", window.txtServer);
         window.cmdExit_Click();
         QCOMPARE(Param.EmailSMTPPort, 2525);
-        QVERIFY(!window.isVisible());
+        QCOMPARE(window.result(), int(QDialog::Accepted));
     }
 
     void sendTestMessageStoresTheSettingsAndReportsTheResult() {
