@@ -12,6 +12,7 @@
 #include "params/Parameters.h"
 #include "params/Settings.h"
 #include "platform/CurlHttpFetcher.h"
+#include "platform/CurlMailer.h"
 #include "platform/IniSettingsStore.h"
 #include "platform/InstanceLock.h"
 #include "platform/PpdevPortIo.h"
@@ -78,6 +79,7 @@ struct RealServices {
     QtSound sound;
     QtProcessControl process;
     CurlHttpFetcher http;
+    CurlMailer mailer;
     std::unique_ptr<Dialogs> dialogs;
     std::unique_ptr<PortIo> portIo;
     SimulatedPortIo* simulatedPort = nullptr;
@@ -96,6 +98,7 @@ struct RealServices {
         s.sound = &sound;
         s.process = &process;
         s.http = &http;
+        s.mailer = &mailer;
         s.dialogs = dialogs.get();
     }
 

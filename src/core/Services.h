@@ -10,6 +10,7 @@
 #include "core/Sound.h"
 
 class HttpFetcher;
+class Mailer;
 class PortIo;
 class SerialLinkFactory;
 
@@ -23,6 +24,7 @@ struct Services {
     PortIo* portIo = nullptr;             // hw/PortIo.h: the printer-port driver
     SerialLinkFactory* serial = nullptr;  // hw/SerialLink.h: opens serial links
     HttpFetcher* http = nullptr;          // core/HttpFetcher.h: the version check
+    Mailer* mailer = nullptr;             // core/Mailer.h: e-mail notification
 };
 
 Services& Svc();

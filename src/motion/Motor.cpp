@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "auto/Email.h"
 #include "core/ProgramGlobals.h"
 #include "core/Services.h"
 #include "hw/ApTimer.h"
@@ -88,8 +89,11 @@ void RunMove(Drive& drive) {
 
 void Report(MoveResult result, uint8_t reportMask) {
     const MoveReport report = ReportFor(result, reportMask);
-    if (!report.heading.isEmpty())
-        MsgBox(report.text, Mb::Exclamation, report.heading);
+    if (report.heading.isEmpty())
+        return;
+    // Sent first: during an unattended run the box may wait for hours.
+    MaybeSendEmail(report.heading, report.text);
+    MsgBox(report.text, Mb::Exclamation, report.heading);
 }
 
 }  // namespace

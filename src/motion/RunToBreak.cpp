@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "auto/AutoModeState.h"
+#include "auto/Email.h"
 #include "core/AppWindows.h"
 #include "core/ProgramGlobals.h"
 #include "core/Services.h"
@@ -71,9 +72,11 @@ void StopBreakAlert() {
     StopAlertSound();
 }
 
-// Automatic mode is told by e-mail when a run ends with fibers unbroken; the
-// notifier is called from here once it exists.
-void NotifyNotAllBroken() {}
+// Whoever watches an automatic run from afar hears of fibers left unbroken
+// before the box below waits for a person.
+void NotifyNotAllBroken() {
+    MaybeSendEmail("BREAK NOT DETECTED", "Not all breaks detected before end of move");
+}
 
 bool CancelMove(const QString& why) {
     MsgBox(why + "\rMove cancelled", Mb::Exclamation);
