@@ -1,6 +1,7 @@
 #include "core/ProgramState.h"
 
 #include "auto/AutoModeState.h"
+#include "auto/AutoScript.h"
 #include "auto/Loader.h"
 #include "core/ProgramEnd.h"
 #include "core/ProgramGlobals.h"
@@ -36,6 +37,7 @@ void ResetProgramState() {
     Groove = GrooveDepthGlobals{};
     BreakRun = BreakRunGlobals{};
     AutoMode = AutoModeGlobals{};
+    AutoScripts = AutoScriptGlobals{};
     Loader = LoaderGlobals{};
     Data = DataGlobals{};
     GridCmd = GridCommandGlobals{};
