@@ -2,6 +2,7 @@
 
 #include "auto/AutoModeState.h"
 #include "auto/Email.h"
+#include "auto/AutoScript.h"
 #include "auto/Loader.h"
 #include "core/ProgramEnd.h"
 #include "core/ProgramGlobals.h"
@@ -38,6 +39,7 @@ void ResetProgramState() {
     BreakRun = BreakRunGlobals{};
     AutoMode = AutoModeGlobals{};
     EmailState = EmailGlobals{};
+    AutoScripts = AutoScriptGlobals{};
     Loader = LoaderGlobals{};
     Data = DataGlobals{};
     GridCmd = GridCommandGlobals{};

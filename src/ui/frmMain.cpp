@@ -38,6 +38,7 @@
 #include "ui/LoaderStatusLabel.h"
 #include "ui/SetupPanel.h"
 #include "ui/frmAbout.h"
+#include "ui/frmAuto.h"
 #include "ui/frmCalculator.h"
 #include "ui/frmCopyColumns.h"
 #include "ui/frmExport.h"
@@ -329,6 +330,19 @@ void frmMain::cmdCalculator_Click() {
     setupPanel->SetNextFocus();
 }
 
+void frmMain::cmdAutoMode_Click() {
+    AutoMode.AutoModeRunning = true;
+    {
+        frmAuto window(this);
+        window.exec();
+    }
+    // Run is not offered until the unattended sequence is part of the
+    // program, so the window closes through Exit, which clears the flag.
+    AutoMode.AutoModeRunning = false;
+    RefreshStatusBar();
+    setupPanel->SetNextFocus();
+}
+
 void frmMain::ConnectHelpCommands() {
     qApp->installEventFilter(new HelpKey(this));
     auto onItem = [this](const char* name, auto handler) {
@@ -432,6 +446,7 @@ void frmMain::ConnectMoveCommands() {
     connect(Button("cmdGoto"), &QPushButton::clicked, this, &frmMain::cmdGoto_Click);
     connect(Button("cmdBreak"), &QPushButton::clicked, this, &frmMain::cmdBreak_Click);
     connect(Button("cmdZero"), &QPushButton::clicked, this, &frmMain::cmdZero_Click);
+    connect(Button("cmdAutoMode"), &QPushButton::clicked, this, &frmMain::cmdAutoMode_Click);
 }
 
 void frmMain::EnableMoveCommands() {
@@ -440,7 +455,8 @@ void frmMain::EnableMoveCommands() {
     if (AutoMode.AutoModeRunning)
         return;
     const bool reachable = !Prog.Rabbit || TheDrive().Present();
-    for (const char* name : {"cmdLoad", "cmdGoto", "cmdBreak", "cmdZero", "cmdHardware"})
+    for (const char* name :
+         {"cmdLoad", "cmdGoto", "cmdBreak", "cmdZero", "cmdAutoMode", "cmdHardware"})
         Button(name)->setEnabled(reachable);
     // The capstan testers load and break through their servo and tension
     // runs, which this build does not have yet: not the bend test's moves.

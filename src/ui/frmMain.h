@@ -58,6 +58,7 @@ public:
 
     // The options window, then a data file if none is open; the calculator.
     void cmdOptions_Click();
+    void cmdAutoMode_Click();
     void cmdCalculator_Click();
     // Opens the "Data sheet" menu at the mouse, captioned for the cell
     // under it.

@@ -1,0 +1,271 @@
+// The automatic-mode set-up window as the user meets it: filled from the
+// stored settings, the script checked line by line with the failing line
+// selected, the counters refused with the window kept open, scripts read and
+// saved through the questions, the loader options and manual buttons on the
+// simulated rig, the load-cell layout, and the main window's button.
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+#include "auto/AutoModeState.h"
+#include "auto/Loader.h"
+#include "params/Parameters.h"
+#include "sim/SimulatedPortIo.h"
+#include "support/DirectDriveFixture.h"
+#include "support/QtTestServices.h"
+#include "ui/SetupPanel.h"
+#include "ui/frmAuto.h"
+#include "ui/frmMain.h"
+
+class AutoWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    QtTestServices services;
+    ScriptedDialogs* dialogs = nullptr;
+    QTemporaryDir dir;
+
+    void Start(ProgramKind kind) {
+        services.Start(kind);
+        dialogs = services.dialogs.get();
+    }
+    static bool Show(QWidget& window) {
+        window.show();
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    }
+    static QByteArray FileBytes(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private Q_SLOTS:
+    void init() { Start(ProgramKind::BivaneDirect); }
+    void cleanup() {
+        const QString problems = services.Finish();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+
+    void opensWithTheStoredSettings() {
+        Param.AutoScript = "BREAK 1\r\nExptSpeed 5";
+        Param.AutoFileName = "\" \"";
+        Param.AutoLoopCount = 2;
+        Param.AutoIndex = 3;
+        Param.LoaderAttached = false;
+        Param.EmailSendEvery = 4;
+        frmAuto window;
+        QVERIFY(Show(window));
+        QCOMPARE(window.windowTitle(), QString("AUTOMATIC MODE SETUP"));
+        QCOMPARE(window.ScriptText(), Param.AutoScript);
+        QCOMPARE(window.txtAutoLoopCount->text(), QString("2"));
+        QCOMPARE(window.txtAutoIndex->text(), QString("3"));
+        QCOMPARE(window.txtInsertLength->text(), QString("100"));
+        QCOMPARE(window.txtEmailSendEvery->text(), QString("4"));
+        QVERIFY(Param.AutoFileName.isEmpty());
+        QVERIFY(Param.LoaderAttached);
+        QVERIFY(window.chkLoaderAttached->isChecked());
+        QVERIFY(!window.chkExtraWideLoader->isEnabled());
+        QVERIFY(!window.txtEmailSendEvery->isEnabled());
+        QCOMPARE(window.scriptStack->currentWidget(), window.txtScript);
+        QCOMPARE(window.cmdStart->toolTip(),
+                 QString("Start the automatic program control using the current script"));
+        QVERIFY(window.frmTest->isVisible());
+        // No unattended sequence to hand over to: Run is not offered.
+        QVERIFY(!window.cmdStart->isEnabled());
+    }
+
+    void aCheckSelectsTheFailingLine() {
+        frmAuto window;
+        QVERIFY(Show(window));
+        window.txtScript->setPlainText("BREAK\nExptSpeed 5\n   Bogus 3   \nBREAK 2");
+        dialogs->Expect("NO SUCH PARAMETER");
+        window.cmdCheck->click();
+        QCOMPARE(window.scriptStack->currentWidget(), window.txtScript);
+        QCOMPARE(window.lstScript->count(), 4);
+        QCOMPARE(window.lstScript->currentRow(), 2);
+        QCOMPARE(window.txtScript->textCursor().selectedText(), QString("   Bogu"));
+        QCOMPARE(window.txtScript->textCursor().selectionStart(), 18);
+        QTRY_VERIFY(window.txtScript->hasFocus());
+        QCOMPARE(Param.ExptSpeed, 5.0);  // the lines before it were applied
+
+        window.txtScript->setPlainText("ExptSpeed 7\nALL:\nBreak 1\nExptSpeed 9");
+        dialogs->Expect("No errors");
+        window.cmdCheck->click();
+        QCOMPARE(window.lstScript->currentRow(), 3);
+        QCOMPARE(Param.ExptSpeed, 9.0);
+        QCOMPARE(Param.AutoScript, QString("ExptSpeed 7\r\nALL:\r\nBreak 1\r\nExptSpeed 9"));
+
+        window.txtScript->setPlainText("ExptSpeed 7");
+        dialogs->Expect("At least one BREAK section must be defined");
+        window.cmdCheck->click();
+        QCOMPARE(window.scriptStack->currentWidget(), window.txtScript);
+    }
+
+    void leavingTheScriptKeepsEmptyLinesAsABlank() {
+        frmAuto window;
+        QVERIFY(Show(window));
+        window.txtScript->setFocus(Qt::MouseFocusReason);
+        window.txtScript->setPlainText("BREAK\n\nExptSpeed 5");
+        window.txtAutoIndex->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        QCOMPARE(Param.AutoScript, QString("BREAK\r\n \r\nExptSpeed 5"));
+        QCOMPARE(window.ScriptText(), Param.AutoScript);
+    }
+
+    void badCountersKeepTheWindowOpen() {
+        frmAuto window;
+        QVERIFY(Show(window));
+        window.txtAutoIndex->setText("abc");
+        dialogs->Expect("Bad value for Loop index");
+        window.cmdCancel->click();
+        QVERIFY(window.isVisible());
+        QCOMPARE(dialogs->Last().title, QString("BAD VALUE"));
+        QTRY_VERIFY(window.txtAutoIndex->hasFocus());
+    }
+
+    void exitOffersToSaveAChangedScript() {
+        Param.AutoScript = "BREAK";
+        frmAuto window;
+        QVERIFY(Show(window));
+        window.txtScript->setPlainText("BREAK\nExptSpeed 5");
+        const QString path = dir.filePath("new.LDR");
+        dialogs->Expect("SCRIPT CHANGED", Mb::Yes).ExpectInput("SAVE LOADER SCRIPT FILE", path);
+        window.cmdCancel->click();
+        QVERIFY(!window.isVisible());
+        QVERIFY(!AutoMode.AutoModeRunning);
+        QCOMPARE(FileBytes(path), QByteArray("BREAK\r\nExptSpeed 5"));
+        QCOMPARE(Param.AutoFileName, path);
+    }
+
+    void readingAScriptAsksAboutTheUnsavedOneFirst() {
+        const QString path = dir.filePath("two.LDR");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("BREAK 1\r\nExptSpeed 500\r\nBREAK 2\r\nExptSpeed 1000\r\n");
+        }
+        frmAuto window;
+        QVERIFY(Show(window));
+        window.txtScript->setPlainText("edited");
+        dialogs->Expect("UNSAVED SCRIPT", 2).ExpectInput("READ A SCRIPT FILE", path);
+        window.cmdOpen->click();
+        QCOMPARE(window.ScriptText(),
+                 QString("BREAK 1\r\nExptSpeed 500\r\nBREAK 2\r\nExptSpeed 1000"));
+        QCOMPARE(Param.AutoFileName, path);
+        // Read and unchanged: leaving asks nothing.
+        window.cmdCancel->click();
+        QVERIFY(!window.isVisible());
+    }
+
+    void runChecksTheCountersAndTheScript() {
+        Param.AutoScript = "BREAK\r\nExptSpeed 5";
+        Param.AutoLoopCount = 2;
+        Param.AutoIndex = 3;
+        AutoMode.EmailSinceLast = 4;
+        frmAuto window;
+        QVERIFY(Show(window));
+        dialogs->Expect("INTERRUPTED AUTOMATIC EXPERIMENT", 3);
+        window.cmdStart_Click();
+        QVERIFY(window.isVisible());
+        QCOMPARE(Param.AutoLoopCount, 2);
+
+        dialogs->Expect("INTERRUPTED AUTOMATIC EXPERIMENT", 2);
+        window.cmdStart_Click();
+        QVERIFY(!window.isVisible());
+        QCOMPARE(window.txtAutoLoopCount->text(), QString("1"));
+        QCOMPARE(Param.AutoIndex, 1);
+        QVERIFY(AutoMode.AutoModeRunning);
+        QCOMPARE(AutoMode.EmailSinceLast, int16_t(0));
+    }
+
+    void theLoaderOptions() {
+        frmAuto window;
+        QVERIFY(Show(window));
+        window.chkWideLoader->click();
+        QVERIFY(Param.WideLoader);
+        QVERIFY(window.chkExtraWideLoader->isEnabled());
+        window.chkExtraWideLoader->click();
+        QVERIFY(Param.ExtraWideLoader);
+
+        dialogs->Expect(
+            "This feature is not implemented - the Automatic Loader must be attached "
+            "to use automatoc mode.");
+        window.chkLoaderAttached->click();
+        QVERIFY(window.chkLoaderAttached->isChecked());
+        QVERIFY(Param.LoaderAttached);
+        QCOMPARE(dialogs->Last().style, Mb::Critical);
+
+        window.chkEmailSend->click();
+        QVERIFY(Param.EmailSend);
+        QVERIFY(window.txtEmailSendEvery->isEnabled());
+        window.UpDown3->up->click();
+        QCOMPARE(Param.EmailSendEvery, int16_t(1));
+    }
+
+    void theManualButtonsDriveTheLoader() {
+        BendRigConfig config;
+        config.fibersPerLoad = [] { return 0; };
+        SimulatedPortIo port(services.clock, std::move(config));
+        QVERIFY(ConnectDirectDrive(port));
+        LoaderInit(false);
+        frmAuto window;
+        QVERIFY(Show(window));
+        window.txtInsertLength->setText("50");
+        window.cmdInsert->click();
+        QCOMPARE(Param.InsertLength, 50.0f);
+        QCOMPARE(port.Loader().Inserts(), 1);
+        QVERIFY(!AutoMode.AutoModeRunning);
+        QCOMPARE(Loader.LoaderOutput, uint8_t(0));  // both motors released
+        window.cmdSlacken->click();
+        window.cmdDiscard->click();
+        QCOMPARE(port.Loader().Withdrawals(), 1);
+        QVERIFY(!AutoMode.AutoModeRunning);
+        QCOMPARE(Loader.LoaderOutput, uint8_t(0));
+        window.cmdCancel->click();
+        Svc().portIo = nullptr;
+    }
+
+    void aLoadCellTesterHasNoManualLoaderButtons() {
+        Start(ProgramKind::Mavek);
+        frmAuto window;
+        QVERIFY(Show(window));
+        QVERIFY(!window.frmTest->isVisible());
+        QCOMPARE(window.frmScript->toolTip(),
+                 QString("Edit and run a script for automatic program control"));
+        window.txtScript->setPlainText("ALL");
+        dialogs->Expect("At least one MAVEK section must be defined");
+        window.cmdCheck->click();
+    }
+
+    void theMainWindowButtonOpensTheWindow() {
+        frmMain main;
+        main.Load();
+        QVERIFY(main.Button("cmdAutoMode")->isEnabled());
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* window = qobject_cast<frmAuto*>(QApplication::activeModalWidget());
+            shown = window != nullptr;
+            if (window) {
+                QVERIFY(AutoMode.AutoModeRunning);
+                window->cmdCancel->click();
+            }
+        });
+        main.Button("cmdAutoMode")->click();
+        QVERIFY(shown);
+        QVERIFY(!AutoMode.AutoModeRunning);
+    }
+};
+
+QTEST_MAIN(AutoWindowTest)
+#include "tst_auto.moc"
