@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "app/ConsoleDialogs.h"
+#include "app/HeadlessAutoRun.h"
+#include "auto/AutoModeState.h"
 #include "core/Services.h"
 #include "core/Startup.h"
 #include "params/Parameters.h"
@@ -20,6 +22,7 @@
 #include "platform/QtSerialLink.h"
 #include "platform/SteadyClock.h"
 #include "sim/SimulatedPortIo.h"
+#include "sim/VirtualClock.h"
 #include "sim/sc/ScSimulatorProcess.h"
 #include "ui/QtAppWindows.h"
 #include "ui/QtDialogs.h"
@@ -30,16 +33,35 @@
 
 CommandLine ParseCommandLine(int argc, char** argv) {
     CommandLine line;
+    // The value of an option that takes one, or an error when it is missing.
+    auto value = [&](int& i, QString& into) {
+        if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+            line.error = QString::fromLocal8Bit(argv[i]) + " needs a file name";
+            return;
+        }
+        into = QString::fromLocal8Bit(argv[++i]);
+    };
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--simulate") == 0)
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--simulate") == 0)
             line.simulate = true;
-        if (std::strcmp(argv[i], "--headless") == 0)
+        else if (std::strcmp(arg, "--headless") == 0)
             line.headless = true;
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+        else if (std::strcmp(arg, "--virtual-time") == 0)
+            line.virtualTime = true;
+        else if (std::strcmp(arg, "--script") == 0)
+            value(i, line.script);
+        else if (std::strcmp(arg, "--data") == 0)
+            value(i, line.dataFile);
+        else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)
             line.help = true;
-        if (std::strcmp(argv[i], "--version") == 0)
+        else if (std::strcmp(arg, "--version") == 0)
             line.version = true;
     }
+    if (line.error.isEmpty() && !line.script.isEmpty() && !line.headless)
+        line.error = "--script runs only with --headless";
+    if (line.error.isEmpty() && line.virtualTime && !line.simulate)
+        line.error = "--virtual-time runs only on the simulated apparatus (--simulate)";
     return line;
 }
 
@@ -50,6 +72,15 @@ QString UsageText(ProgramKind kind, const QString& executable) {
            "  --simulate   run on the simulated apparatus instead of the machine's ports\n"
            "  --headless   run without windows: messages go to standard error and every\n"
            "               question takes its default answer\n"
+           "  --script FILE.LDR\n"
+           "               with --headless: run this automatic-mode script on the\n"
+           "               apparatus, one line a break on standard output, then end\n"
+           "               (exit status 0 when it completed, 3 on a problem, 4 when\n"
+           "               stopped, 2 when it could not start)\n"
+           "  --data FILE  the data file for the results, opened or created\n"
+           "  --virtual-time\n"
+           "               with --simulate: the apparatus and the program run on a\n"
+           "               clock that skips waits, so a long run takes seconds\n"
            "  --version    print the program and its version, then end\n"
            "  --help, -h   print these options, then end\n";
 }
@@ -74,7 +105,8 @@ void QuietPlatformMessages(QtMsgType type, const QMessageLogContext& context, co
 // Everything the program talks to, alive for the whole run.
 struct RealServices {
     IniSettingsStore settings;
-    SteadyClock clock;
+    SteadyClock steadyClock;
+    VirtualClock virtualClock;
     QtEventPump pump;
     QtSound sound;
     QtProcessControl process;
@@ -86,14 +118,17 @@ struct RealServices {
     ScSimulatorProcess controllerSimulator;
     std::unique_ptr<SerialLinkFactory> serial;
 
-    explicit RealServices(bool headless) {
-        if (headless)
-            dialogs = std::make_unique<ConsoleDialogs>();
-        else
+    explicit RealServices(const CommandLine& line) {
+        if (line.headless) {
+            auto console = std::make_unique<ConsoleDialogs>();
+            console->AnswerDataFile(line.dataFile);
+            dialogs = std::move(console);
+        } else {
             dialogs = std::make_unique<QtDialogs>();
+        }
         Services& s = Svc();
         s.settings = &settings;
-        s.clock = &clock;
+        s.clock = line.virtualTime ? static_cast<Clock*>(&virtualClock) : &steadyClock;
         s.pump = &pump;
         s.sound = &sound;
         s.process = &process;
@@ -106,10 +141,14 @@ struct RealServices {
     void ConnectPorts(bool simulate) {
         if (simulate) {
             BendRigConfig rig;
-            rig.fibersPerLoad = [] { return int(Param.TestingCount); };
+            // The operator loads the fibers, unless the loader feeds them.
+            rig.fibersPerLoad = [] {
+                return AutoMode.AutoModeRunning && Param.LoaderAttached ? 0
+                                                                        : int(Param.TestingCount);
+            };
             rig.seed = BendRigSeed(settings.Get("AllApps", "SimulatorSeed", QString()));
             rig.truthFile = settings.Get("AllApps", "SimulatorTruthFile", QString()).trimmed();
-            auto simulated = std::make_unique<SimulatedPortIo>(clock, rig);
+            auto simulated = std::make_unique<SimulatedPortIo>(*Svc().clock, rig);
             simulatedPort = simulated.get();
             portIo = std::move(simulated);
         } else {
@@ -181,9 +220,24 @@ struct RealServices {
 
 }  // namespace
 
+namespace {
+
+// The program ends as the Exit button ends it: the apparatus released and
+// the parameters, with the run's counters, stored.
+int EndScriptRun(int status) {
+    ShutDown();
+    return status;
+}
+
+}  // namespace
+
 int RunProgram(ProgramKind kind, int argc, char** argv) {
     CommandLine line = ParseCommandLine(argc, argv);
     // Neither needs a display, nor anything of the program.
+    if (!line.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(line.error));
+        return kRunFailedToStart;
+    }
     if (line.help || line.version) {
         const QString executable = QString::fromLocal8Bit(argv[0]).section('/', -1);
         std::fputs(qPrintable(line.help ? UsageText(kind, executable) : VersionText(kind)), stdout);
@@ -197,7 +251,7 @@ int RunProgram(ProgramKind kind, int argc, char** argv) {
     QApplication::setOrganizationName("Korvane");
     QApplication::setApplicationName("Korvane");
     QApplication::setQuitOnLastWindowClosed(false);
-    RealServices services(line.headless);
+    RealServices services(line);
 
     // The apparatus choice is remembered: a setting can make the simulated
     // apparatus the default as well as the flag.
@@ -220,6 +274,8 @@ int RunProgram(ProgramKind kind, int argc, char** argv) {
     try {
         if (!Main(kind, windows, lock, openApparatus))
             return 0;
+        if (!line.script.isEmpty())
+            return EndScriptRun(RunScriptHeadless(line.script, line.dataFile));
     } catch (const ProgramEnded& ended) {
         return ended.code;
     }

@@ -8,6 +8,12 @@ struct CommandLine {
     bool headless = false;  // no windows: messages to standard error
     bool help = false;      // print the options and end
     bool version = false;   // print the program and its version and end
+    // The simulated apparatus and the program on a clock that jumps over
+    // waits: an unattended run takes seconds instead of hours.
+    bool virtualTime = false;
+    QString script;    // headless: run this automatic-mode script, then end
+    QString dataFile;  // the data file to use, opened or created
+    QString error;     // what was wrong with the command line
 };
 
 CommandLine ParseCommandLine(int argc, char** argv);

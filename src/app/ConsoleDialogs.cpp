@@ -61,7 +61,9 @@ static QString DefaultFileName(const FileDialogRequest& request) {
 }
 
 QString ConsoleDialogs::OpenFileName(const FileDialogRequest& request) {
-    const QString name = DefaultFileName(request);
+    const bool dataFileQuestion = request.title == QStringLiteral("OPEN DATA FILE");
+    const QString name =
+        dataFileQuestion && !dataFile_.isEmpty() ? dataFile_ : DefaultFileName(request);
     Say("open", request.title, name);
     // Nobody can pick another file: a name refused three times in a row
     // ends the run instead of asking for ever.

@@ -6,6 +6,9 @@
 
 class ConsoleDialogs : public Dialogs {
 public:
+    // The answer to the data file question, instead of the default name.
+    void AnswerDataFile(const QString& path) { dataFile_ = path; }
+
     int MsgBox(const QString& text, int style, const QString& title) override;
     int MyMsgBox(const MyMsgBoxRequest& request) override;
     QString InputBox(const QString& prompt, const QString& title, const QString& defaultText,
@@ -29,6 +32,7 @@ public:
 
 private:
     QString clipboard_;
+    QString dataFile_;
     QString lastOpen_;
     int refusedOpens_ = 0;
 };

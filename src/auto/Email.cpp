@@ -145,9 +145,8 @@ void SendAutoModeProblemEmail(const QString& detail) {
     SendIgnoringFailure(Prog.ProgramType + ": Automatic Mode Problem", body);
 }
 
-void MaybeSendStatusEmail(long breaksDone, long loop, long loops, long breakIndex) {
-    if (!Param.EmailSend || Param.EmailSendEvery < 1 || breaksDone < 1 ||
-        breaksDone % Param.EmailSendEvery != 0)
+void SendAutoModeStatusEmail(long loop, long loops, long breakIndex) {
+    if (!Param.EmailSend)
         return;
     const QString subject = QStringLiteral("%1: Loop %2 of %3, break %4")
                                 .arg(Prog.ProgramType)

@@ -35,9 +35,8 @@ void MaybeSendEmail(const QString& subject, const QString& body);
 void SendAutoModeFinishedEmail();
 // `detail`, when given, follows the standard text on a line of its own.
 void SendAutoModeProblemEmail(const QString& detail = QString());
-// After every `EmailSendEvery` breaks (`breaksDone` counts them); nothing
-// when `EmailSendEvery` is 0.
-void MaybeSendStatusEmail(long breaksDone, long loop, long loops, long breakIndex);
+// The status update the running sequence sends every `EmailSendEvery` breaks.
+void SendAutoModeStatusEmail(long loop, long loops, long breakIndex);
 
 // The kept text as the e-mail window shows it: the first line naming the
 // user goes.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "auto/AutoModeState.h"
 #include "auto/Email.h"
 #include "core/ProgramGlobals.h"
 #include "core/Services.h"
@@ -93,6 +94,8 @@ void Report(MoveResult result, uint8_t reportMask) {
         return;
     // Sent first: during an unattended run the box may wait for hours.
     MaybeSendEmail(report.heading, report.text);
+    if (AutoMode.RetryPending)
+        return;  // the sequence counts it and tries the break again
     MsgBox(report.text, Mb::Exclamation, report.heading);
 }
 

@@ -5,9 +5,11 @@
 
 #include "auto/AutoModeState.h"
 #include "core/Services.h"
+#include "hw/ApTimer.h"
 #include "hw/MotorState.h"
 #include "hw/ParallelPort.h"
 #include "motion/Motor.h"
+#include "motion/RunToBreak.h"
 #include "params/Parameters.h"
 #include "params/Utilities.h"
 
@@ -47,4 +49,12 @@ bool WaitBeforeBreak() {
     if (Param.WaitBeforeBreak <= 0)
         return true;
     return !Svc().dialogs->WaitWindow("WAIT BEFORE BREAK", Param.WaitBeforeBreak);
+}
+
+bool BreakFibersCommand() {
+    if (!WaitBeforeBreak())
+        return false;
+    ApTimer::Initialise();
+    RunToBreak();
+    return true;
 }

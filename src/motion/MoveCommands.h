@@ -11,6 +11,9 @@ bool GoToPosition();
 // Counts down the wait before a break when one is set; false when the user
 // cancelled it (the break is abandoned).
 bool WaitBeforeBreak();
+// The main window's break command: the wait, then the bend test. False when
+// the wait was cancelled and no break was tried.
+bool BreakFibersCommand();
 
 // The load position of the bend tester, in steps.
 int32_t LoadPositionSteps();

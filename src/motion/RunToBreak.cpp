@@ -346,7 +346,8 @@ void RunToBreak() {
     if (result == MoveResult::TargetReached) {
         if (AutoMode.AutoModeRunning)
             NotifyNotAllBroken();
-        MsgBox("Not all breaks detected before end of move", Mb::Exclamation,
+        if (!AutoMode.RetryPending)
+            MsgBox("Not all breaks detected before end of move", Mb::Exclamation,
                QStringLiteral("BREAKS NOT DETECTED"));
     }
     BreakRun.InterruptedStatic = result != MoveResult::Break;

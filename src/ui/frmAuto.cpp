@@ -25,6 +25,7 @@
 #include "params/Parameters.h"
 #include "ui/LeaveValidation.h"
 #include "ui/SetupPanel.h"
+#include "ui/frmEmailConfig.h"
 
 namespace {
 
@@ -117,9 +118,9 @@ void frmAuto::BuildScriptFrame() {
     connect(cmdCheck, &QPushButton::clicked, this, &frmAuto::cmdCheck_Click);
     connect(cmdStart, &QPushButton::clicked, this, &frmAuto::cmdStart_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmAuto::cmdCancel_Click);
-    // The unattended sequence that Run hands over to is not part of the
-    // program yet: a Run would start nothing.
-    cmdStart->setEnabled(false);
+    // The load-cell testers' scripted runs belong to their tension runs,
+    // which this build does not have: Run is the bend testers' here.
+    cmdStart->setEnabled(!Prog.LoadCellType);
 }
 
 QLineEdit* frmAuto::AddParameterBox(QWidget* frame, const QString& name, const QString& key,
@@ -199,8 +200,10 @@ void frmAuto::BuildEmailFrame() {
     connect(UpDown3, &UpDown::Stepped, this, [this](int d) { StepBox(txtEmailSendEvery, d); });
     cmdEmailSetup = MakeButton(Frame1, "cmdEmailSetup", "E&mail config", "Configure email");
     grid->addWidget(cmdEmailSetup, 2, 0, 1, 3);
-    // The e-mail settings window comes with the e-mail sending itself.
-    cmdEmailSetup->setEnabled(false);
+    connect(cmdEmailSetup, &QPushButton::clicked, this, [this] {
+        frmEmailConfig window(this);
+        window.exec();
+    });
     connect(chkEmailSend, &QCheckBox::toggled, this, [this](bool on) {
         Param.EmailSend = on;
         txtEmailSendEvery->setEnabled(on);

@@ -17,6 +17,7 @@
 #include <tuple>
 
 #include "auto/AutoModeState.h"
+#include "auto/AutoSequence.h"
 #include "core/ProgramGlobals.h"
 #include "core/Services.h"
 #include "core/Startup.h"
@@ -24,13 +25,11 @@
 #include "data/Export.h"
 #include "data/GridCommands.h"
 #include "data/OpenDataFile.h"
-#include "hw/ApTimer.h"
 #include "hw/Drive.h"
 #include "hw/MotorState.h"
 #include "loadcell/CalibrationCommands.h"
 #include "motion/Motor.h"
 #include "motion/MoveCommands.h"
-#include "motion/RunToBreak.h"
 #include "motion/Zero.h"
 #include "params/Parameters.h"
 #include "params/ProgramVocabulary.h"
@@ -331,15 +330,72 @@ void frmMain::cmdCalculator_Click() {
 }
 
 void frmMain::cmdAutoMode_Click() {
+    if (Prog.LoadCellType) {
+        // Set-up only: the load-cell testers run no loader sequence.
+        {
+            frmAuto window(this);
+            window.exec();
+        }
+        AutoMode.AutoModeRunning = false;
+        RunEnded();
+        return;
+    }
+    // Pressed again while the run is on (or stopped on a problem): back to
+    // normal. A running sequence notices at its next step.
+    if (AutoMode.AutoModeRunning) {
+        StopAutoMode(*this);
+        setupPanel->SetNextFocus();
+        return;
+    }
     AutoMode.AutoModeRunning = true;
     {
         frmAuto window(this);
         window.exec();
     }
-    // Run is not offered until the unattended sequence is part of the
-    // program, so the window closes through Exit, which clears the flag.
-    AutoMode.AutoModeRunning = false;
+    if (!AutoMode.AutoModeRunning) {
+        RunEnded();
+        return;
+    }
+    RunAutoSequence(*this);
+    ShowPosition();
+}
+
+void frmMain::RefreshSetupPanel() {
+    setupPanel->StuffTextBoxes();
+}
+
+void frmMain::UpdateStatusBar() {
     RefreshStatusBar();
+}
+
+void frmMain::EnterRunningState() {
+    enabledBeforeAutoMode_.clear();
+    QList<QWidget*> controls{menuBar(), setupPanel, grid};
+    for (QPushButton* button : std::as_const(buttons_)) controls << button;
+    for (QWidget* control : controls) {
+        enabledBeforeAutoMode_.append({control, control->isEnabled()});
+        control->setEnabled(false);
+    }
+    QPushButton* stop = Button("cmdAutoMode");
+    autoModeCaption_ = stop->text();
+    stop->setText("Stop auto mode");
+    stop->setEnabled(true);
+}
+
+void frmMain::LeaveRunningState() {
+    for (const auto& [control, enabled] : std::as_const(enabledBeforeAutoMode_))
+        if (control)
+            control->setEnabled(enabled);
+    enabledBeforeAutoMode_.clear();
+    QPushButton* button = Button("cmdAutoMode");
+    if (!autoModeCaption_.isEmpty())
+        button->setText(autoModeCaption_);
+    button->setEnabled(true);
+}
+
+void frmMain::RunEnded() {
+    RefreshStatusBar();
+    ShowPosition();
     setupPanel->SetNextFocus();
 }
 
@@ -473,10 +529,7 @@ void frmMain::cmdLoad_Click() {
 }
 
 void frmMain::cmdBreak_Click() {
-    if (!WaitBeforeBreak())
-        return;  // the wait was cancelled: no break
-    ApTimer::Initialise();
-    RunToBreak();
+    BreakFibersCommand();
     ShowPosition();
     setupPanel->SetNextFocus();
 }
@@ -534,8 +587,7 @@ void frmMain::RefreshStatusBar() {
             statusBar()->showMessage(load);
         return;
     }
-    // The running sequence adds its loop and index as automatic mode lands.
-    statusBar()->showMessage(AutoMode.AutoModeRunning ? "AUTOMATIC MODE ON" : "AUTOMATIC MODE OFF");
+    statusBar()->showMessage(AutoModeStatusText());
 }
 
 void frmMain::cmdCalibrate_Click() {

@@ -4,8 +4,12 @@
 // is done by the logic modules.
 
 #include <QMainWindow>
+#include <QList>
 #include <QMap>
+#include <QPair>
+#include <QPointer>
 
+#include "auto/AutoSequence.h"
 #include "motion/AlertRepeat.h"
 
 class QAction;
@@ -21,7 +25,7 @@ class LoaderStatusLabel;
 class grdResults;
 class SetupPanel;
 
-class frmMain : public QMainWindow, public AlertRepeat {
+class frmMain : public QMainWindow, public AlertRepeat, public AutoSequenceView {
     Q_OBJECT
 public:
     explicit frmMain(QWidget* parent = nullptr);
@@ -49,6 +53,13 @@ public:
     // The break sound's repeat (tmrSounds).
     void Start(int intervalMs) override;
     void Stop() override;
+
+    // What the automatic-mode run shows here.
+    void RefreshSetupPanel() override;
+    void UpdateStatusBar() override;
+    void EnterRunningState() override;
+    void LeaveRunningState() override;
+    void RunEnded() override;
 
     // The data file and datasheet commands.
     void cmdDataFile_Click();
@@ -111,6 +122,9 @@ private:
     // A key pressed on any command button: L, B, G and Z run their commands.
     bool CommandKey(int key);
 
+    // What was enabled before automatic mode turned it all off.
+    QList<QPair<QPointer<QWidget>, bool>> enabledBeforeAutoMode_;
+    QString autoModeCaption_;
     QMap<QString, QPushButton*> buttons_;
     QMap<QString, QAction*> menuItems_;
     QMenu* mnuGrid_ = nullptr;

@@ -123,9 +123,8 @@ TEST_F(EmailTest, AutomaticModeMessagesCarryTheirSubjectsAndTheDataFile) {
     EXPECT_EQ(mailer.sends, 0);
 
     Param.EmailSend = true;
-    Param.EmailSendEvery = 2;
-    for (long breakIndex = 1; breakIndex <= 4; ++breakIndex)
-        MaybeSendStatusEmail(breakIndex, 1, 3, breakIndex);
+    SendAutoModeStatusEmail(1, 3, 2);
+    SendAutoModeStatusEmail(1, 3, 4);
     SendAutoModeProblemEmail("Loop 2, break 3: BREAK NOT DETECTED");
     SendAutoModeFinishedEmail();
 

@@ -81,8 +81,8 @@ private Q_SLOTS:
         QCOMPARE(window.cmdStart->toolTip(),
                  QString("Start the automatic program control using the current script"));
         QVERIFY(window.frmTest->isVisible());
-        // No unattended sequence to hand over to: Run is not offered.
-        QVERIFY(!window.cmdStart->isEnabled());
+        QVERIFY(window.cmdStart->isEnabled());
+        QVERIFY(window.cmdEmailSetup->isEnabled());
     }
 
     void aCheckSelectsTheFailingLine() {

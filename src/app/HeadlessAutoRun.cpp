@@ -1,0 +1,91 @@
+#include "app/HeadlessAutoRun.h"
+
+#include <QTextStream>
+#include <cstdio>
+
+#include "auto/AutoModeState.h"
+#include "auto/AutoScript.h"
+#include "auto/AutoSequence.h"
+#include "data/DataFile.h"
+#include "params/Parameters.h"
+
+namespace {
+
+void PrintLine(FILE* stream, const QString& line) {
+    std::fputs(qPrintable(line + '\n'), stream);
+    std::fflush(stream);
+}
+
+// Progress on standard output; problems on standard error, where every
+// message of the run goes too.
+class ConsoleProgress : public AutoSequenceView {
+public:
+    void RefreshSetupPanel() override {}
+    void UpdateStatusBar() override {}
+    void EnterRunningState() override {}
+    void LeaveRunningState() override {}
+    void RunEnded() override {}
+    void BreakStarting() override { PrintLine(stdout, AutoModeStatusText()); }
+    void BreakRecorded(const QString& resultRow) override {
+        PrintLine(stdout, "Result: " + resultRow);
+    }
+    void ProblemStopped(const QString& detail) override {
+        PrintLine(stderr, "Automatic mode stopped on a problem: " + detail);
+    }
+};
+
+bool TakeScript(const QString& path) {
+    QString error;
+    const std::optional<QString> script = ReadScriptFile(path, error);
+    if (!script) {
+        PrintLine(stderr, "The script file " + path + " could not be read: " + error);
+        return false;
+    }
+    Param.AutoScript = *script;
+    Param.AutoFileName = path;
+    AutoScripts.SavedScript = *script;
+    return true;
+}
+
+bool TakeDataFile(const QString& path) {
+    if (path.isEmpty() || path == Param.DataFileName)
+        return !Param.DataFileName.isEmpty();
+    if (file2grd(path))
+        return true;
+    PrintLine(stderr, "The data file " + path + " could not be opened");
+    return false;
+}
+
+// What the set-up window checks before its Run hands over.
+bool ReadyToRun() {
+    SetSectionName();
+    QString emailSendEvery = QString::number(Param.EmailSendEvery);
+    if (ValidateAutoEntries(QString::number(Param.AutoLoopCount), QString::number(Param.AutoIndex),
+                            emailSendEvery) != AutoEntry::None)
+        return false;
+    if (!ConfirmCounters())
+        return false;
+    const ScriptCheck check = CheckScript(Param.AutoScript, false);
+    if (!check.ok && check.failedLine >= 0)
+        PrintLine(stderr, "The script's line " + QString::number(check.failedLine + 1) +
+                              " was refused");
+    return check.ok;
+}
+
+}  // namespace
+
+int RunScriptHeadless(const QString& scriptPath, const QString& dataPath) {
+    if (!TakeScript(scriptPath) || !TakeDataFile(dataPath) || !ReadyToRun())
+        return kRunFailedToStart;
+    AutoMode.EmailSinceLast = 0;
+    AutoMode.AutoModeRunning = true;
+    ConsoleProgress progress;
+    switch (RunAutoSequence(progress)) {
+        case AutoRunEnd::Completed:
+            return kRunCompleted;
+        case AutoRunEnd::Problem:
+            return kRunProblem;
+        default:
+            return kRunStopped;
+    }
+}

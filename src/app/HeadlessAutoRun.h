@@ -1,0 +1,17 @@
+#pragma once
+// Automatic mode without windows: the script of a file runs on the
+// apparatus as the set-up window's Run would start it, every question takes
+// its default answer, and the run's progress goes to standard output, one
+// line a break. The exit status tells how it ended.
+
+#include <QString>
+
+// Exit statuses of a headless script run.
+inline constexpr int kRunCompleted = 0;
+inline constexpr int kRunFailedToStart = 2;  // no script, a bad script, no data file
+inline constexpr int kRunProblem = 3;        // a break failed too often
+inline constexpr int kRunStopped = 4;        // stopped or cancelled
+
+// Runs the script of `scriptPath`, with `dataPath` (when not empty) as the
+// data file, opened or created. Start-up has run.
+int RunScriptHeadless(const QString& scriptPath, const QString& dataPath);

@@ -1,0 +1,341 @@
+#include "auto/AutoSequence.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "auto/AutoModeState.h"
+#include "auto/AutoScript.h"
+#include "auto/Email.h"
+#include "auto/Loader.h"
+#include "core/ProgramGlobals.h"
+#include "core/Services.h"
+#include "data/DataGlobals.h"
+#include "hw/MotorState.h"
+#include "motion/Motor.h"
+#include "motion/MoveCommands.h"
+#include "params/Parameters.h"
+
+namespace {
+
+enum class LoaderWidth { Standard, Wide, ExtraWide };
+
+// The extra-wide option counts only together with the wide one.
+LoaderWidth WidthOption() {
+    if (!Param.WideLoader)
+        return LoaderWidth::Standard;
+    return Param.ExtraWideLoader ? LoaderWidth::ExtraWide : LoaderWidth::Wide;
+}
+
+// What one break's cycle came to.
+struct Cycle {
+    enum Kind { Done, Stopped, Failed } kind = Done;
+    QString stage;  // what was under way when it failed
+    MoveResult result = MoveResult::TargetReached;
+};
+
+Cycle Failed(const QString& stage) {
+    return Cycle{Cycle::Failed, stage, Motion.Result};
+}
+
+Cycle Stopped() {
+    return Cycle{Cycle::Stopped, QString(), Motion.Result};
+}
+
+bool Running() {
+    return AutoMode.AutoModeRunning;
+}
+
+// The recommended values, set when the person agrees.
+bool ConfirmParameters(AutoSequenceView& view) {
+    if (AutoParametersRecommended())
+        return true;
+    MyMsgBoxRequest box;
+    box.vertical = true;
+    box.icon = Mb::Exclamation;
+    box.title = QStringLiteral("CHECK PARAMETERS FOR AUTOMATIC MODE");
+    box.message = QStringLiteral(
+        "For correct operation of the Korvane Automatic Fiber Loader "
+        "the following parameters values re recommended:\r\n\r\n"
+        "     Loading gap 20 mm (40/60 mm for Wide/Extra wide option)\r\n"
+        "     Testing count 1\r\n"
+        "     Groove angle 90\u00B0\r\n\r\n"
+        "At least one of these parameters is not set to the recommended value. \r\n\r\n"
+        "Do you want to set all of these parameters to their recommended values?");
+    box.buttons = {QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Cancel"),
+                   QString()};
+    box.descriptions = {QStringLiteral("Reset these parameters to the correct values"),
+                        QStringLiteral("Continue with the current values"),
+                        QStringLiteral("Cancel automatic mode"), QString()};
+    switch (Svc().dialogs->MyMsgBox(box)) {
+        case 1:
+            Param.LoadGap = RecommendedLoadGap();
+            Param.TestingCount = 1;
+            Param.GrooveAngle = 90;
+            view.RefreshSetupPanel();
+            return true;
+        case 2:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The section of the next break, after the "ALL" block; a script that has
+// run out of sections starts the next loop. False when every loop is made.
+bool ApplyNextBreak() {
+    AutoScripts.AppliedLines.clear();
+    FindAndRead(-1);
+    if (!FindAndRead(Param.AutoIndex)) {
+        Param.AutoIndex = 1;
+        ++Param.AutoLoopCount;
+    }
+    if (Param.AutoLoopCount > Param.AutoLoops)
+        return false;
+    FindAndRead(Param.AutoIndex);
+    // Blank script lines leave nothing worth keeping.
+    QStringList kept;
+    for (const QString& line : AutoScripts.AppliedLines.split(QStringLiteral("\r\n")))
+        if (!line.trimmed().isEmpty())
+            kept << line + QStringLiteral("\r\n");
+    AutoScripts.AppliedLines = kept.join(QString());
+    return true;
+}
+
+MoveResult CloseOnFiber() {
+    const double steps = ClosingGapMm() * 1000 / Param.MicronsPerStep;
+    // Halves go to the even neighbour, as every other gap is rounded.
+    const auto target = int32_t(std::nearbyint(steps));
+    return Move(target, Param.MaxStepRate, 0, kReportStopped | kReportHardLimit | kReportNotSafe,
+                QStringLiteral("GO TO ") + QString::number(steps, 'g', 15));
+}
+
+// A loader operation; false when the run was stopped during it.
+bool LoaderStep(void (*operation)()) {
+    if (Param.LoaderAttached)
+        operation();
+    return Running();
+}
+
+// Load position, feed, close, slacken, break, load position, withdraw.
+Cycle RunOneBreak() {
+    LoadFibers();
+    if (Motion.Result != MoveResult::TargetReached)
+        return Failed(QStringLiteral("opening to the fiber load position"));
+    if (!Running() || !LoaderStep(&LoaderFeed))
+        return Stopped();
+    if (CloseOnFiber() != MoveResult::TargetReached)
+        return Failed(QStringLiteral("closing the faceplates on the fiber"));
+    if (!Running() || !LoaderStep(&LoaderSlacken))
+        return Stopped();
+    if (!BreakFibersCommand()) {
+        Motion.Result = MoveResult::StoppedByUser;
+        return Failed(QStringLiteral("waiting before the break"));
+    }
+    if (Motion.Result != MoveResult::Break)
+        return Failed(QStringLiteral("breaking the fiber"));
+    LoadFibers();
+    if (Motion.Result != MoveResult::TargetReached)
+        return Failed(QStringLiteral("opening to the fiber load position after the break"));
+    if (!Running() || !LoaderStep(&LoaderWithdraw))
+        return Stopped();
+    return Cycle{};
+}
+
+QString BreakName() {
+    return QStringLiteral("Loop %1 of %2, %3 %4")
+        .arg(Param.AutoLoopCount)
+        .arg(Param.AutoLoops)
+        .arg(AutoScripts.SectionName)
+        .arg(Param.AutoIndex);
+}
+
+// Counts the failure; true when the break is to be tried again, with the
+// apparatus cleared for it. `detail` says what failed.
+bool CountFailure(const Cycle& cycle, QString& detail) {
+    ++AutoMode.AutoErrorCount;
+    const int allowed = std::max<int>(1, Param.AutoMaxErrorCount);
+    detail = BreakName() + ": " + BreakFailureText(cycle.stage, int(cycle.result)) + " (error " +
+             QString::number(AutoMode.AutoErrorCount) + " of " + QString::number(allowed) + ")";
+    if (cycle.result == MoveResult::StoppedByUser || AutoMode.AutoErrorCount >= allowed)
+        return false;
+    LoadFibers();
+    if (Motion.Result != MoveResult::TargetReached) {
+        detail += "; then " + BreakFailureText(QStringLiteral("clearing the apparatus"),
+                                               int(Motion.Result));
+        return false;
+    }
+    LoaderStep(&LoaderWithdraw);
+    return true;
+}
+
+// Whoever follows the run from afar hears of it every EmailSendEvery breaks.
+void CountBreakForStatusEmail() {
+    if (!Running() || !Param.EmailSend || Param.EmailSendEvery < 1)
+        return;
+    if (++AutoMode.EmailSinceLast < Param.EmailSendEvery)
+        return;
+    AutoMode.EmailSinceLast = 0;
+    SendAutoModeStatusEmail(Param.AutoLoopCount, Param.AutoLoops, Param.AutoIndex - 1);
+}
+
+QString LastResultRow() {
+    const DatasheetGrid& grid = Data.grdResults;
+    if (grid.Rows() < 1)
+        return QString();
+    return grid.RowCells(grid.Rows() - 1).join(u',');
+}
+
+AutoRunEnd Finish(AutoSequenceView& view, AutoRunEnd end) {
+    AutoMode.RetryPending = false;
+    view.RunEnded();
+    return end;
+}
+
+AutoRunEnd Complete(AutoSequenceView& view) {
+    Param.AutoLoopCount = 1;
+    Param.AutoIndex = 1;
+    StopAutoMode(view);
+    AlertSound();
+    SendAutoModeFinishedEmail();
+    MsgBox(QStringLiteral("Automatic mode finished succesfully."), Mb::Exclamation);
+    StopAlertSound();
+    return Finish(view, AutoRunEnd::Completed);
+}
+
+AutoRunEnd Problem(AutoSequenceView& view, const QString& detail) {
+    SendAutoModeProblemEmail(detail);
+    view.ProblemStopped(detail);
+    return Finish(view, AutoRunEnd::Problem);
+}
+
+}  // namespace
+
+AutoRunEnd RunAutoSequence(AutoSequenceView& view) {
+    AutoMode.AutoErrorCount = 0;
+    view.UpdateStatusBar();
+    view.EnterRunningState();
+    if (!ConfirmParameters(view))
+        return Finish(view, AutoRunEnd::Cancelled);
+    FindAndRead(0);
+    view.RefreshSetupPanel();
+    MsgBox(QStringLiteral("Make sure that the end of the fiber is inserted approximately\r\n"
+                          "5 mm from the left, between the spacer plates."),
+           Mb::OkOnly, QStringLiteral("Check Fiber Position"));
+    while (Running()) {
+        if (!ApplyNextBreak())
+            return Complete(view);
+        view.RefreshSetupPanel();
+        view.UpdateStatusBar();
+        DoEvents();
+        view.BreakStarting();
+        // A failure that will be tried again is mailed, not left waiting
+        // for a click.
+        AutoMode.RetryPending =
+            AutoMode.AutoErrorCount + 1 < std::max<int>(1, Param.AutoMaxErrorCount);
+        const Cycle cycle = RunOneBreak();
+        AutoMode.RetryPending = false;
+        if (cycle.kind == Cycle::Stopped)
+            break;
+        if (cycle.kind == Cycle::Failed) {
+            QString detail;
+            if (!CountFailure(cycle, detail))
+                return Problem(view, detail);
+            MaybeSendEmail(QStringLiteral("BREAK FAILED"), detail + ", trying again");
+            view.UpdateStatusBar();
+            continue;
+        }
+        view.BreakRecorded(LastResultRow());
+        ++Param.AutoIndex;
+        CountBreakForStatusEmail();
+    }
+    return Finish(view, AutoRunEnd::Stopped);
+}
+
+void StopAutoMode(AutoSequenceView& view) {
+    AutoMode.AutoModeRunning = false;
+    view.LeaveRunningState();
+    view.UpdateStatusBar();
+}
+
+QString AutoModeStatusText() {
+    QString text = QStringLiteral("AUTOMATIC MODE ");
+    if (!AutoMode.AutoModeRunning)
+        return text + QStringLiteral("OFF");
+    text += QStringLiteral("ON: LOOP %1/%2, %3 %4")
+                .arg(Param.AutoLoopCount)
+                .arg(Param.AutoLoops)
+                .arg(AutoScripts.SectionName)
+                .arg(Param.AutoIndex);
+    if (AutoMode.AutoErrorCount >= 1)
+        text += QStringLiteral(" (%1 errors)").arg(AutoMode.AutoErrorCount);
+    return text;
+}
+
+bool AutoParametersRecommended() {
+    double low = 16, high = 22;
+    if (WidthOption() == LoaderWidth::Wide) {
+        low = 34;
+        high = 44;
+    } else if (WidthOption() == LoaderWidth::ExtraWide) {
+        low = 40;
+        high = 50;
+    }
+    return Param.TestingCount == 1 && Param.GrooveAngle == 90 && Param.LoadGap >= low &&
+           Param.LoadGap <= high;
+}
+
+double RecommendedLoadGap() {
+    switch (WidthOption()) {
+        case LoaderWidth::Wide:
+            return 40;
+        case LoaderWidth::ExtraWide:
+            return 45;
+        default:
+            return 20;
+    }
+}
+
+double ClosingGapMm() {
+    switch (WidthOption()) {
+        case LoaderWidth::Wide:
+            return 15;
+        case LoaderWidth::ExtraWide:
+            return 25;
+        default:
+            return 10;
+    }
+}
+
+QString BreakFailureText(const QString& stage, int moveResult) {
+    QString why;
+    switch (MoveResult(moveResult)) {
+        case MoveResult::TargetReached:
+            why = QStringLiteral("the move ended without a fiber break");
+            break;
+        case MoveResult::StoppedByUser:
+            why = QStringLiteral("the move was stopped");
+            break;
+        case MoveResult::Contact:
+            why = QStringLiteral("the faceplates touched");
+            break;
+        case MoveResult::Break:
+            why = QStringLiteral("a fiber broke");
+            break;
+        case MoveResult::HardLimit:
+            why = QStringLiteral("a hard limit was met");
+            break;
+        case MoveResult::NotSafe:
+            why = QStringLiteral("the drive was not safe to move");
+            break;
+        case MoveResult::LoadTooHigh:
+            why = QStringLiteral("the load was too high");
+            break;
+        case MoveResult::LocalControl:
+            why = QStringLiteral("the drive was in local control");
+            break;
+        default:
+            why = QStringLiteral("the move ended with status ") + QString::number(moveResult);
+            break;
+    }
+    return stage + " failed: " + why;
+}

@@ -1,0 +1,315 @@
+// The unattended automatic-mode run on the simulated bend rig with its
+// loader (virtual clock): the order of breaks over loops and sections, the
+// script's parameters in the rows, the parameter check, a stop during a
+// feed, a problem that keeps the counters, a failed break tried again, and
+// the status e-mails received by a real SMTP server.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <memory>
+
+#include "auto/AutoModeState.h"
+#include "auto/AutoScript.h"
+#include "auto/AutoSequence.h"
+#include "auto/Loader.h"
+#include "core/Services.h"
+#include "data/DataFile.h"
+#include "data/DataFixture.h"
+#include "data/DataGlobals.h"
+#include "hw/ApTimer.h"
+#include "hw/MotorState.h"
+#include "mechanics/Fiber.h"
+#include "motion/Motor.h"
+#include "motion/MoveCommands.h"
+#include "params/Parameters.h"
+#include "platform/CurlMailer.h"
+#include "sim/SimulatedPortIo.h"
+#include "support/DirectDriveFixture.h"
+#include "support/SmtpTestServer.h"
+
+namespace {
+
+// What the run showed: the status line before each break, the rows, the
+// problem, and how often the window went into and out of its running state.
+class RecordingView : public AutoSequenceView {
+public:
+    void RefreshSetupPanel() override {}
+    void UpdateStatusBar() override { statusTexts << AutoModeStatusText(); }
+    void EnterRunningState() override { ++entered; }
+    void LeaveRunningState() override { ++left; }
+    void RunEnded() override { ++ended; }
+    void BreakStarting() override { starts << AutoModeStatusText(); }
+    void BreakRecorded(const QString& row) override { rows << row; }
+    void ProblemStopped(const QString& text) override { problem = text; }
+    QStringList statusTexts, starts, rows;
+    QString problem;
+    int entered = 0, left = 0, ended = 0;
+};
+
+const char* const kTwoSpeeds =
+    "AutoLoops 3\r\n"
+    "BREAK\r\n"
+    "ExptSpeed 100\r\n"
+    "\r\n"
+    "BREAK\r\n"
+    "ExptSpeed 250\r\n";
+
+class AutoSequenceTest : public DataFixture {
+protected:
+    void SetUp() override {
+        DataFixture::SetUp();
+        ApTimer::Initialise();
+        Param.MaxStepRate = 6000;
+        Param.Noisy = false;
+        InitFiber(true);
+        BendRigConfig config;
+        // Nobody at the apparatus: the loader feeds every fiber.
+        config.fibersPerLoad = [] { return 0; };
+        port = std::make_unique<SimulatedPortIo>(clock, config);
+        ASSERT_TRUE(ConnectDirectDrive(*port));
+        ASSERT_TRUE(file2grd(Path("results.dat")));
+        LoaderInit(false);
+        // Zero where the faceplates touch.
+        ASSERT_EQ(Move(-200000, 5000, kStopWatchDisable, 0, "Zero"), MoveResult::Contact);
+        Motor.MotorPosition = 0;
+        SetSectionName();
+        Param.LoaderAttached = true;
+        Param.LoadGap = 20;
+        Param.TestingCount = 1;
+        Param.GrooveAngle = 90;
+        Param.AutoLoopCount = 1;
+        Param.AutoIndex = 1;
+        Param.AutoMaxErrorCount = 1;
+    }
+
+    AutoRunEnd Run(const QString& script) {
+        Param.AutoScript = script;
+        AutoMode.AutoModeRunning = true;
+        return RunAutoSequence(view);
+    }
+
+    // Breaks of the rig in this run, and the loader's feeds.
+    int RigBreaks() const { return int(port->Rig().Breaks().size()); }
+    int Inserts() { return port->Loader().Inserts(); }
+
+    // The first cells of each data line of the file: specimen, loop:index.
+    QStringList FileRows() const {
+        QStringList rows;
+        const QList<QByteArray> lines = ReadFile("results.dat").split('\n');
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            if (!lines[i].trimmed().isEmpty())
+                rows << QString::fromLatin1(lines[i].trimmed());
+        return rows;
+    }
+
+    std::unique_ptr<SimulatedPortIo> port;
+    RecordingView view;
+};
+
+TEST_F(AutoSequenceTest, TwoSectionsThreeLoopsMakeSixBreaksInOrderWithTheScriptsSpeeds) {
+    dialogs.Expect("Check Fiber Position");
+    dialogs.Expect("Automatic mode finished succesfully.");
+    EXPECT_EQ(Run(kTwoSpeeds), AutoRunEnd::Completed);
+
+    const QStringList expected = {
+        "AUTOMATIC MODE ON: LOOP 1/3, BREAK 1", "AUTOMATIC MODE ON: LOOP 1/3, BREAK 2",
+        "AUTOMATIC MODE ON: LOOP 2/3, BREAK 1", "AUTOMATIC MODE ON: LOOP 2/3, BREAK 2",
+        "AUTOMATIC MODE ON: LOOP 3/3, BREAK 1", "AUTOMATIC MODE ON: LOOP 3/3, BREAK 2"};
+    EXPECT_EQ(view.starts, expected);
+    EXPECT_EQ(RigBreaks(), 6);
+    EXPECT_EQ(Inserts(), 6);
+    EXPECT_EQ(port->Loader().Withdrawals(), 6);
+    ASSERT_EQ(view.rows.size(), 6);
+    const QStringList files = FileRows();
+    ASSERT_EQ(files.size(), 6);
+    const QStringList indexes = {"1:1", "1:2", "2:1", "2:2", "3:1", "3:2"};
+    for (int i = 0; i < 6; ++i) {
+        const QStringList cells = view.rows[i].split(u',');
+        ASSERT_GT(cells.size(), 7);
+        EXPECT_EQ(cells[2], indexes[i]) << i;
+        // Speed column: the section's ExptSpeed.
+        EXPECT_EQ(cells[7], i % 2 == 0 ? "100.0" : "250.0") << i;
+        EXPECT_TRUE(files[i].contains("," + indexes[i] + ",")) << files[i].toStdString();
+    }
+    EXPECT_EQ(Param.AutoLoopCount, 1);
+    EXPECT_EQ(Param.AutoIndex, 1);
+    EXPECT_FALSE(AutoMode.AutoModeRunning);
+    EXPECT_EQ(view.entered, 1);
+    EXPECT_EQ(view.left, 1);
+    EXPECT_EQ(AutoModeStatusText(), "AUTOMATIC MODE OFF");
+    // The faceplates end open at the load position, where the last break
+    // left them.
+    EXPECT_EQ(Motor.MotorPosition, LoadPositionSteps());
+}
+
+TEST_F(AutoSequenceTest, OneLoopOfOneSectionMakesExactlyOneBreak) {
+    dialogs.Expect("Check Fiber Position");
+    dialogs.Expect("finished succesfully");
+    EXPECT_EQ(Run("AutoLoops 1\r\nBREAK\r\n"), AutoRunEnd::Completed);
+    EXPECT_EQ(RigBreaks(), 1);
+    EXPECT_EQ(view.rows.size(), 1);
+    EXPECT_EQ(Param.AutoLoopCount, 1);
+    EXPECT_EQ(Param.AutoIndex, 1);
+}
+
+TEST(AutoParameterCheck, TheLoadingGapMustSuitTheLoaderWidth) {
+    struct Case {
+        bool wide, extraWide;
+        double gap;
+        bool recommended;
+        double setGap, closing;
+    };
+    const Case cases[] = {
+        {false, false, 20, true, 20, 10},  {false, false, 16, true, 20, 10},
+        {false, false, 22, true, 20, 10},  {false, false, 15.9, false, 20, 10},
+        {false, false, 22.1, false, 20, 10}, {true, false, 34, true, 40, 15},
+        {true, false, 44, true, 40, 15},   {true, false, 45, false, 40, 15},
+        {true, true, 45, true, 45, 25},    {true, true, 60, false, 45, 25},
+        {true, true, 40, true, 45, 25},    {false, true, 45, false, 20, 10},
+    };
+    for (const Case& c : cases) {
+        Param = Parameters{};
+        Param.WideLoader = c.wide;
+        Param.ExtraWideLoader = c.extraWide;
+        Param.LoadGap = c.gap;
+        Param.TestingCount = 1;
+        Param.GrooveAngle = 90;
+        EXPECT_EQ(AutoParametersRecommended(), c.recommended) << c.wide << c.extraWide << c.gap;
+        EXPECT_EQ(RecommendedLoadGap(), c.setGap);
+        EXPECT_EQ(ClosingGapMm(), c.closing);
+    }
+    Param.WideLoader = false;
+    Param.LoadGap = 20;
+    Param.TestingCount = 2;
+    EXPECT_FALSE(AutoParametersRecommended());
+    Param.TestingCount = 1;
+    Param.GrooveAngle = 89.5;
+    EXPECT_FALSE(AutoParametersRecommended());
+}
+
+TEST_F(AutoSequenceTest, TheCheckSetsTheRecommendedValuesOrCancelsWithTheRunStillOn) {
+    Param.WideLoader = true;
+    Param.ExtraWideLoader = true;
+    Param.LoadGap = 60;
+    Param.TestingCount = 2;
+    dialogs.Expect("CHECK PARAMETERS FOR AUTOMATIC MODE", 3);
+    const int64_t steps = port->Rig().StepsTaken();
+    EXPECT_EQ(Run("AutoLoops 1\r\nBREAK\r\n"), AutoRunEnd::Cancelled);
+    EXPECT_EQ(port->Rig().StepsTaken(), steps);
+    EXPECT_TRUE(AutoMode.AutoModeRunning);
+    EXPECT_EQ(view.left, 0);
+    EXPECT_EQ(Param.LoadGap, 60);
+
+    dialogs.Expect("CHECK PARAMETERS FOR AUTOMATIC MODE", 1);
+    dialogs.Expect("Check Fiber Position");
+    dialogs.Expect("finished succesfully");
+    EXPECT_EQ(Run("AutoLoops 1\r\nBREAK\r\n"), AutoRunEnd::Completed);
+    EXPECT_EQ(Param.LoadGap, 45);
+    EXPECT_EQ(Param.TestingCount, 1);
+    EXPECT_EQ(RigBreaks(), 1);
+    EXPECT_TRUE(dialogs.Transcript().contains("Groove angle 90\u00B0"));
+}
+
+TEST_F(AutoSequenceTest, AStopDuringTheFeedEndsTheRunWithoutClosingTheFaceplates) {
+    services.pump.onEveryPump = [this] {
+        if (AutoMode.AutoModeRunning && Loader.StatusText.contains("eed"))
+            StopAutoMode(view);
+    };
+    dialogs.Expect("Check Fiber Position");
+    EXPECT_EQ(Run(kTwoSpeeds), AutoRunEnd::Stopped);
+    services.pump.onEveryPump = nullptr;
+    EXPECT_EQ(RigBreaks(), 0);
+    EXPECT_EQ(Inserts(), 0);
+    EXPECT_EQ(Motor.MotorPosition, LoadPositionSteps());
+    EXPECT_EQ(view.left, 1);
+    EXPECT_EQ(Param.AutoLoopCount, 1);
+    EXPECT_EQ(Param.AutoIndex, 1);
+}
+
+// The loader's feed at `feed` (counted from 1) puts nothing between the
+// faceplates.
+void MissFeed(SimulatedPortIo& port, TestPump& pump, int feed) {
+    pump.onEveryPump = [&port, feed, done = false]() mutable {
+        if (!done && port.Loader().Inserts() == feed && port.Rig().Fibers().Count() > 0) {
+            port.Rig().WithdrawFibers();
+            done = true;
+        }
+    };
+}
+
+TEST_F(AutoSequenceTest, AProblemAtLoopTwoBreakThreeKeepsTheCountersForContinuing) {
+    MissFeed(*port, services.pump, 6);
+    dialogs.Expect("Check Fiber Position");
+    EXPECT_EQ(Run("AutoLoops 2\r\nBREAK\r\nBREAK\r\nBREAK\r\n"), AutoRunEnd::Problem);
+    services.pump.onEveryPump = nullptr;
+    EXPECT_EQ(RigBreaks(), 5);
+    EXPECT_EQ(Param.AutoLoopCount, 2);
+    EXPECT_EQ(Param.AutoIndex, 3);
+    EXPECT_EQ(AutoMode.AutoErrorCount, 1);
+    EXPECT_TRUE(AutoMode.AutoModeRunning);  // until the button is pressed again
+    EXPECT_EQ(AutoModeStatusText(), "AUTOMATIC MODE ON: LOOP 2/2, BREAK 3 (1 errors)");
+    EXPECT_TRUE(view.problem.startsWith("Loop 2 of 2, BREAK 3: breaking the fiber failed: the move "
+                                        "ended without a fiber break"))
+        << view.problem.toStdString();
+    // The rig's break move, unattended: its box says so.
+    EXPECT_TRUE(dialogs.Transcript().contains("Not all breaks detected before end of move"));
+
+    StopAutoMode(view);
+    EXPECT_FALSE(AutoMode.AutoModeRunning);
+    dialogs.Expect("INTERRUPTED AUTOMATIC EXPERIMENT", 1);
+    EXPECT_TRUE(ConfirmCounters());
+    EXPECT_EQ(Param.AutoLoopCount, 2);
+    EXPECT_EQ(Param.AutoIndex, 3);
+}
+
+TEST_F(AutoSequenceTest, AFailedBreakIsTriedAgainWhileErrorsRemainAndCounted) {
+    Param.AutoMaxErrorCount = 3;
+    MissFeed(*port, services.pump, 2);
+    dialogs.Expect("Check Fiber Position");
+    dialogs.Expect("finished succesfully");
+    EXPECT_EQ(Run("AutoLoops 1\r\nBREAK\r\nBREAK\r\nBREAK\r\n"), AutoRunEnd::Completed);
+    services.pump.onEveryPump = nullptr;
+    // Nobody had to click the failed move's box away.
+    EXPECT_FALSE(dialogs.Transcript().contains("Not all breaks detected"));
+    EXPECT_EQ(RigBreaks(), 3);
+    EXPECT_EQ(Inserts(), 4);
+    EXPECT_EQ(view.rows.size(), 3);
+    const QStringList expected = {"AUTOMATIC MODE ON: LOOP 1/1, BREAK 1",
+                                  "AUTOMATIC MODE ON: LOOP 1/1, BREAK 2",
+                                  "AUTOMATIC MODE ON: LOOP 1/1, BREAK 2 (1 errors)",
+                                  "AUTOMATIC MODE ON: LOOP 1/1, BREAK 3 (1 errors)"};
+    EXPECT_EQ(view.starts, expected);
+}
+
+TEST_F(AutoSequenceTest, StatusMailsGoOutEveryTwoBreaksOfTheRunAndTheFinishMailLast) {
+    SmtpTestServer server;
+    ASSERT_TRUE(server.Running());
+    CurlMailer mailer;
+    Svc().mailer = &mailer;
+    Param.EmailSMTPServer = "127.0.0.1";
+    Param.EmailSMTPPort = server.Port();
+    Param.EmailFrom = "rig@lab.example";
+    Param.EmailTo = "ann@lab.example";
+    Param.EmailSend = true;
+    Param.EmailSendEvery = 2;
+    // Counted from the start of the run, which begins mid-script.
+    Param.AutoIndex = 2;
+    AutoMode.EmailSinceLast = 0;
+    dialogs.Expect("Check Fiber Position");
+    dialogs.Expect("finished succesfully");
+    EXPECT_EQ(Run(kTwoSpeeds), AutoRunEnd::Completed);
+    Svc().mailer = nullptr;
+
+    QStringList subjects;
+    for (const ReceivedMail& mail : server.Messages()) {
+        const qsizetype at = mail.data.indexOf("Subject: ");
+        subjects << QString::fromUtf8(mail.data.mid(at + 9, mail.data.indexOf("\r\n", at) - at - 9));
+    }
+    const QStringList expected = {"BIVANE Direct: Loop 2 of 3, break 1",
+                                  "BIVANE Direct: Loop 3 of 3, break 1",
+                                  "BIVANE Direct: Automatic Mode Finished"};
+    EXPECT_EQ(subjects, expected);
+}
+
+}  // namespace
