@@ -47,6 +47,16 @@ public:
     int entered = 0, left = 0, ended = 0;
 };
 
+// Keeps what would have been sent.
+class KeptMail : public Mailer {
+public:
+    MailResult Send(const MailMessage& message) override {
+        sent << message;
+        return {};
+    }
+    QList<MailMessage> sent;
+};
+
 const char* const kTwoSpeeds =
     "AutoLoops 3\r\n"
     "BREAK\r\n"
@@ -70,6 +80,7 @@ protected:
         ASSERT_TRUE(ConnectDirectDrive(*port));
         ASSERT_TRUE(file2grd(Path("results.dat")));
         LoaderInit(false);
+        LoaderTakeStoredInsert();
         // Zero where the faceplates touch.
         ASSERT_EQ(Move(-200000, 5000, kStopWatchDisable, 0, "Zero"), MoveResult::Contact);
         Motor.MotorPosition = 0;
@@ -239,8 +250,16 @@ void MissFeed(SimulatedPortIo& port, TestPump& pump, int feed) {
 }
 
 TEST_F(AutoSequenceTest, AProblemAtLoopTwoBreakThreeKeepsTheCountersForContinuing) {
+    KeptMail mailer;
+    Svc().mailer = &mailer;
+    Param.EmailSMTPServer = "mail.lab.example";
+    Param.EmailFrom = "rig@lab.example";
+    Param.EmailTo = "ann@lab.example";
+    Param.EmailSend = true;
     MissFeed(*port, services.pump, 6);
     dialogs.Expect("Check Fiber Position");
+    // The last allowed failure waits for a person, as any unattended move does.
+    dialogs.Expect("BREAKS NOT DETECTED");
     EXPECT_EQ(Run("AutoLoops 2\r\nBREAK\r\nBREAK\r\nBREAK\r\n"), AutoRunEnd::Problem);
     services.pump.onEveryPump = nullptr;
     EXPECT_EQ(RigBreaks(), 5);
@@ -252,8 +271,13 @@ TEST_F(AutoSequenceTest, AProblemAtLoopTwoBreakThreeKeepsTheCountersForContinuin
     EXPECT_TRUE(view.problem.startsWith("Loop 2 of 2, BREAK 3: breaking the fiber failed: the move "
                                         "ended without a fiber break"))
         << view.problem.toStdString();
-    // The rig's break move, unattended: its box says so.
-    EXPECT_TRUE(dialogs.Transcript().contains("Not all breaks detected before end of move"));
+    // The unattended move's report, then the problem with the break and why.
+    ASSERT_EQ(mailer.sent.size(), 2);
+    EXPECT_EQ(mailer.sent[0].subject, "BIVANE Direct: BREAK NOT DETECTED");
+    EXPECT_EQ(mailer.sent[1].subject, "BIVANE Direct: Automatic Mode Problem");
+    EXPECT_EQ(mailer.sent[1].body,
+              "BIVANE Direct reports that Automatic Mode encountered a problem.\r\n" + view.problem);
+    Svc().mailer = nullptr;
 
     StopAutoMode(view);
     EXPECT_FALSE(AutoMode.AutoModeRunning);
