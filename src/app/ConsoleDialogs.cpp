@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <utility>
 
 #include "core/ProgramGlobals.h"
 #include "core/Startup.h"
@@ -18,28 +19,40 @@ void Say(const QString& kind, const QString& title, const QString& text) {
 }
 }  // namespace
 
-int ConsoleDialogs::MsgBox(const QString& text, int style, const QString& title) {
-    Say("message", title, text);
-    const int buttons = style & Mb::ButtonsMask;
+// The default button of a standard box, and its caption.
+static std::pair<int, const char*> DefaultAnswer(int style) {
     const bool second = style & Mb::DefaultButton2;
-    switch (buttons) {
+    switch (style & Mb::ButtonsMask) {
         case Mb::OkCancel:
-            return second ? Mb::Cancel : Mb::Ok;
+            return second ? std::pair{Mb::Cancel, "Cancel"} : std::pair{Mb::Ok, "OK"};
         case Mb::AbortRetryIgnore:
-            return second ? Mb::Retry : Mb::Abort;
+            return second ? std::pair{Mb::Retry, "Retry"} : std::pair{Mb::Abort, "Abort"};
         case Mb::YesNoCancel:
         case Mb::YesNo:
-            return second ? Mb::No : Mb::Yes;
+            return second ? std::pair{Mb::No, "No"} : std::pair{Mb::Yes, "Yes"};
         case Mb::RetryCancel:
-            return second ? Mb::Cancel : Mb::Retry;
+            return second ? std::pair{Mb::Cancel, "Cancel"} : std::pair{Mb::Retry, "Retry"};
         default:
-            return Mb::Ok;
+            return {Mb::Ok, nullptr};
     }
 }
 
+// A question is echoed with the answer it took.
+int ConsoleDialogs::MsgBox(const QString& text, int style, const QString& title) {
+    const auto [answer, caption] = DefaultAnswer(style);
+    Say("message", title, caption ? text + " -> " + caption : text);
+    return answer;
+}
+
 int ConsoleDialogs::MyMsgBox(const MyMsgBoxRequest& request) {
-    Say("message", request.title, request.message);
-    return request.defaultButton;
+    const int answer = request.defaultButton;
+    QString caption;
+    if (answer >= 1 && answer <= 4)
+        caption = request.buttons[size_t(answer - 1)];
+    caption.remove(u'&');
+    Say("message", request.title,
+        caption.isEmpty() ? request.message : request.message + " -> " + caption);
+    return answer;
 }
 
 QString ConsoleDialogs::InputBox(const QString& prompt, const QString& title,

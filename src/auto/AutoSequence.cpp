@@ -182,7 +182,8 @@ QString LastResultRow() {
     const DatasheetGrid& grid = Data.grdResults;
     if (grid.Rows() < 1)
         return QString();
-    return grid.RowCells(grid.Rows() - 1).join(u',');
+    // The cells the data file holds: all but the grid's row number.
+    return grid.RowCells(grid.Rows() - 1).mid(1).join(u',');
 }
 
 AutoRunEnd Finish(AutoSequenceView& view, AutoRunEnd end) {

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 
+#include "auto/Loader.h"
 #include "core/ApparatusConnection.h"
 #include "core/Services.h"
 #include "data/DataGlobals.h"
 #include "hw/ParallelPort.h"
+#include "motion/Motor.h"
 #include "motion/Zero.h"
 #include "params/Parameters.h"
 #include "ui/frmHardware.h"
@@ -50,10 +52,17 @@ void QtAppWindows::LoadMainWindow() {
     main_->captionSuffix = captionSuffix_;
     Data.Windows = this;
     main_->Load();
+    // Nobody sees a window of a headless run: moves and the loader run
+    // without drawing one, which on virtual time is most of the work.
+    if (headless_) {
+        Motion.View = nullptr;
+        Loader.View = nullptr;
+    }
 }
 
 void QtAppWindows::ShowMainWindow() {
-    main_->show();
+    if (!headless_)
+        main_->show();
 }
 
 void QtAppWindows::ShowPosition() {

@@ -138,10 +138,11 @@ TEST_F(AutoSequenceTest, TwoSectionsThreeLoopsMakeSixBreaksInOrderWithTheScripts
     for (int i = 0; i < 6; ++i) {
         const QStringList cells = view.rows[i].split(u',');
         ASSERT_GT(cells.size(), 7);
-        EXPECT_EQ(cells[2], indexes[i]) << i;
+        EXPECT_EQ(cells[1], indexes[i]) << i;
         // Speed column: the section's ExptSpeed.
-        EXPECT_EQ(cells[7], i % 2 == 0 ? "100.0" : "250.0") << i;
-        EXPECT_TRUE(files[i].contains("," + indexes[i] + ",")) << files[i].toStdString();
+        EXPECT_EQ(cells[6], i % 2 == 0 ? "100.0" : "250.0") << i;
+        // The row printed is the row the data file got.
+        EXPECT_EQ(files[i], view.rows[i]);
     }
     EXPECT_EQ(Param.AutoLoopCount, 1);
     EXPECT_EQ(Param.AutoIndex, 1);
