@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <memory>
 
 #include "auto/AutoModeState.h"
@@ -305,6 +307,30 @@ TEST_F(AutoSequenceTest, AFailedBreakIsTriedAgainWhileErrorsRemainAndCounted) {
                                   "AUTOMATIC MODE ON: LOOP 1/1, BREAK 2 (1 errors)",
                                   "AUTOMATIC MODE ON: LOOP 1/1, BREAK 3 (1 errors)"};
     EXPECT_EQ(view.starts, expected);
+}
+
+TEST_F(AutoSequenceTest, ADataFileLostMidRunOffersTheExportAndTheRunGoesOn) {
+    // After the first row the data file can no longer be written (a folder
+    // stands in its place, which even the superuser cannot append to).
+    services.pump.onEveryPump = [this] {
+        if (view.rows.size() == 1 && QFileInfo(Path("results.dat")).isFile()) {
+            QFile::rename(Path("results.dat"), Path("kept.dat"));
+            QDir(dir.path()).mkdir("results.dat");
+        }
+    };
+    dialogs.Expect("Check Fiber Position");
+    for (const char* name : {"export2.csv", "export3.csv"}) {
+        dialogs.Expect("ERROR WRITING RESULTS TO FILE", Mb::Yes);
+        dialogs.ExpectInput("OPEN FILE FOR EXPORT", Path(name));
+    }
+    dialogs.Expect("finished succesfully");
+    EXPECT_EQ(Run("AutoLoops 1\r\nBREAK\r\nBREAK\r\nBREAK\r\n"), AutoRunEnd::Completed);
+    services.pump.onEveryPump = nullptr;
+    EXPECT_EQ(RigBreaks(), 3);
+    EXPECT_EQ(ReadFile("kept.dat").count("\r\n"), 2);  // header and the first row
+    // The last export holds every row of the run.
+    const QByteArray exported = ReadFile("export3.csv");
+    for (const char* index : {",1:1,", ",1:2,", ",1:3,"}) EXPECT_TRUE(exported.contains(index));
 }
 
 TEST_F(AutoSequenceTest, StatusMailsGoOutEveryTwoBreaksOfTheRunAndTheFinishMailLast) {
