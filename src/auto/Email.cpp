@@ -72,8 +72,14 @@ MailMessage Compose(const QString& subject, const QString& body, const QString& 
 
 void SendIgnoringFailure(const QString& subject, const QString& body,
                          const QString& attachment = QString()) {
-    QString ignored;
-    SendEmailMessage(subject, body, attachment, ignored);
+    QString error;
+    if (SendEmailMessage(subject, body, attachment, error)) {
+        EmailState.lastFailure.clear();
+        return;
+    }
+    EmailState.lastFailure = error;
+    qWarning("E-mail \"%s\" not sent: %s", qPrintable(subject),
+             qPrintable(QString(error).replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
 }
 
 }  // namespace

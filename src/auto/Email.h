@@ -9,6 +9,9 @@ struct EmailGlobals {
     // The SMTP exchange of the last successful send (the login hidden), or
     // after a failed test message the reason it failed.
     QString keptText;
+    // Why the last automatic-mode message could not be sent (empty when it
+    // was): the run goes on, and the reason is kept here and logged.
+    QString lastFailure;
 };
 
 extern EmailGlobals EmailState;

@@ -12,6 +12,6 @@ void EndProgram(const QString& message, const QString& title) {
     Prog.DebugMode = true;
     ProgramEndGlobals.Ending = true;
     Svc().process->UnloadAllWindows();
-    Svc().process->Exit(0);
-    throw ProgramEnded{0};  // reached only where Exit leaves the process running
+    Svc().process->Exit(kEndedStatus);
+    throw ProgramEnded{kEndedStatus};  // reached only where Exit leaves the process running
 }

@@ -10,5 +10,14 @@ struct ProgramEndState {
 extern ProgramEndState ProgramEndGlobals;
 
 // Releases what the shut-down hook holds, shows the message (unless empty or
-// in debug mode) and unloads every window. Never returns.
+// in debug mode) and unloads every window. Never returns. The program could
+// not go on, so the exit status is kEndedStatus: a run without windows must
+// not pass for one that succeeded.
+inline constexpr int kEndedStatus = 1;
 [[noreturn]] void EndProgram(const QString& message, const QString& title);
+
+// The status the process ends with: 0 when the person closed the program,
+// kEndedStatus when EndProgram is closing it.
+inline int ProgramExitStatus() {
+    return ProgramEndGlobals.Ending ? kEndedStatus : 0;
+}

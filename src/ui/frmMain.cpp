@@ -18,6 +18,7 @@
 
 #include "auto/AutoModeState.h"
 #include "auto/AutoSequence.h"
+#include "core/ProgramEnd.h"
 #include "core/ProgramGlobals.h"
 #include "core/Services.h"
 #include "core/Startup.h"
@@ -646,7 +647,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
-    Svc().process->Exit(0);
+    Svc().process->Exit(ProgramExitStatus());
 }
 
 bool frmMain::CommandKey(int key) {

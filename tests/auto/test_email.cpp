@@ -144,6 +144,20 @@ TEST_F(EmailTest, AutomaticModeMessagesCarryTheirSubjectsAndTheDataFile) {
               QByteArray("Fiber,Gap\r\n1,0.25\r\n"));
 }
 
+TEST_F(EmailTest, AnAutomaticMessageThatCannotBeSentIsKeptAndTheRunGoesOn) {
+    Param.EmailSend = true;
+    Param.EmailSMTPPort = 1;  // nothing listens there: the connection is refused
+    SendAutoModeProblemEmail("Loop 1 of 1, BREAK 1: breaking the fiber failed");
+    EXPECT_TRUE(EmailState.lastFailure.startsWith("An error occurred while sending e-mail:"))
+        << EmailState.lastFailure.toStdString();
+    EXPECT_TRUE(server.Messages().isEmpty());
+
+    Param.EmailSMTPPort = server.Port();
+    SendAutoModeFinishedEmail();
+    EXPECT_TRUE(EmailState.lastFailure.isEmpty());
+    EXPECT_EQ(server.Messages().size(), 1);
+}
+
 TEST_F(EmailTest, TheTestMessageReportsSuccess) {
     dialogs.Expect("EMAIL MESSAGE SENT SUCCESSFULLY");
     SendTestEmailMessage();

@@ -49,7 +49,7 @@ protected:
         // The main window's unload handler is the shut-down.
         services.process.onUnload = [] {
             if (ShutDown())
-                Svc().process->Exit(0);
+                Svc().process->Exit(ProgramExitStatus());
         };
     }
     QTemporaryDir runtime;
@@ -171,7 +171,14 @@ TEST_F(StartupTest, ForceDebugBeepsThreeTimesAndSkipsZeroAndTheExitQuestion) {
 
 TEST_F(StartupTest, LeavingTheZeroWindowWithoutZeroEndsSilently) {
     windows.zeroWindowSetsZero = false;
-    EXPECT_THROW(Main(ProgramKind::BivaneDirect, windows, lock), ProgramEnded);
+    int status = -1;
+    try {
+        Main(ProgramKind::BivaneDirect, windows, lock);
+    } catch (const ProgramEnded& ended) {
+        status = ended.code;
+    }
+    // Not a success: a run without windows must be able to tell.
+    EXPECT_EQ(status, kEndedStatus);
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_FALSE(windows.calls.contains("ShowMainWindow"));
 }
@@ -195,7 +202,13 @@ TEST_F(StartupTest, ExitQuestionNoKeepsRunningYesSavesEverything) {
 TEST_F(StartupTest, EndProgramShowsItsMessageOnceAndShutsDownWithoutAsking) {
     LoadParameters();
     dialogs.Expect("NO PRINTER PORTS");
-    EXPECT_THROW(EndProgram("No ports.", "NO PRINTER PORTS"), ProgramEnded);
+    int status = -1;
+    try {
+        EndProgram("No ports.", "NO PRINTER PORTS");
+    } catch (const ProgramEnded& ended) {
+        status = ended.code;
+    }
+    EXPECT_EQ(status, kEndedStatus);
     EXPECT_EQ(dialogs.Last().style, Mb::Critical);
     EXPECT_TRUE(Prog.DebugMode);
     EXPECT_EQ(services.process.unloads, 1);
