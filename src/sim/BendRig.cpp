@@ -58,12 +58,35 @@ void BendRig::WriteControl(uint8_t value) {
     CatchUp(now);
     const bool rise = (value & kStepLine) && !(control_ & kStepLine);
     control_ = value;
-    if (rise)
-        Step((value & kDirectionLine) != 0, now);
+    if (!rise)
+        return;
+    Step((value & kDirectionLine) != 0, now);
+    if (localChange_ && localChange_->stepsLeft > 0 && --localChange_->stepsLeft == 0)
+        ApplyLocalControlChange(localChange_->local);
 }
 
 void BendRig::InsertFiber() {
-    InsertFiber(DrawInertStrength(config_.fiber, random_));
+    InsertFiber(NextInertStrength());
+}
+
+bool BendRig::InsertFiberByLoader() {
+    // A missed feed still uses up its fiber's draw, so the fibers after it
+    // are those the same seed gives without the fault.
+    const double strength = NextInertStrength();
+    if (missedFeedsLeft_ > 0) {
+        --missedFeedsLeft_;
+        return false;
+    }
+    InsertFiber(strength);
+    return true;
+}
+
+double BendRig::NextInertStrength() {
+    const double drawn = DrawInertStrength(config_.fiber, random_);
+    if (unbreakableLeft_ <= 0)
+        return drawn;
+    --unbreakableLeft_;
+    return kUnbreakable;
 }
 
 void BendRig::InsertFiber(double inertStrength) {
@@ -81,6 +104,54 @@ void BendRig::WithdrawFibers() {
 
 void BendRig::SetLocalControl(bool local) {
     CatchUp(clock_.Now());
+    local_ = local;
+}
+
+void BendRig::RequestMissedFeeds(int count) {
+    missedFeedsLeft_ = std::max(count, 0);
+}
+
+void BendRig::RequestUnbreakableFibers(int count) {
+    unbreakableLeft_ = std::max(count, 0);
+}
+
+void BendRig::RequestLocalControlAfterSteps(int32_t steps, bool local) {
+    CatchUp(clock_.Now());
+    if (steps > 0)
+        localChange_ = LocalControlChange{local, steps, -1};
+    else
+        ApplyLocalControlChange(local);
+}
+
+void BendRig::RequestLocalControlAfterSeconds(double seconds, bool local) {
+    const int64_t now = clock_.Now();
+    CatchUp(now);
+    const int64_t delay = Ticks(seconds);
+    if (delay > 0)
+        localChange_ = LocalControlChange{local, -1, now + delay};
+    else
+        ApplyLocalControlChange(local);
+}
+
+int32_t BendRig::LocalControlStepsLeft() const {
+    return localChange_ ? localChange_->stepsLeft : -1;
+}
+
+double BendRig::LocalControlSecondsLeft() const {
+    if (!localChange_ || localChange_->at < 0)
+        return -1;
+    return double(std::max<int64_t>(localChange_->at - time_, 0)) / double(clock_.Frequency());
+}
+
+void BendRig::ClearFaultRequests() {
+    missedFeedsLeft_ = 0;
+    unbreakableLeft_ = 0;
+    localChange_.reset();
+    bouncesLeft_ = 0;
+}
+
+void BendRig::ApplyLocalControlChange(bool local) {
+    localChange_.reset();
     local_ = local;
 }
 
@@ -113,6 +184,8 @@ void BendRig::CatchUp(int64_t now) {
         RecordBreaks(time_);
     }
     time_ = now;
+    if (localChange_ && localChange_->at >= 0 && now >= localChange_->at)
+        ApplyLocalControlChange(localChange_->local);
     if (reopenAt_ >= 0 && now >= reopenAt_) {
         // The contact springs back: it stays open until the motor closes
         // the few steps it gave, from wherever it touched this time.
@@ -167,7 +240,7 @@ void BendRig::LoadFreshFibers() {
     ++loads_;
     const int wanted = config_.fibersPerLoad ? config_.fibersPerLoad() : 1;
     const int count = std::clamp(wanted, 0, kMostFibers);
-    for (int i = 0; i < count; ++i) fibers_.Add(DrawInertStrength(config_.fiber, random_));
+    for (int i = 0; i < count; ++i) fibers_.Add(NextInertStrength());
 }
 
 void BendRig::RecordBreaks(int64_t at) {

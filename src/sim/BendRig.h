@@ -23,8 +23,8 @@
 //
 // Fibers: whenever the faceplates open to the loading gap the operator puts
 // in fresh fibers (as many as `fibersPerLoad` says, the program's testing
-// count); the automatic loader puts in one with InsertFiber and pulls the
-// pieces out with WithdrawFibers. Each fiber
+// count); the automatic loader puts in one with InsertFiberByLoader and pulls
+// the pieces out with WithdrawFibers. Each fiber
 // carries the bend stress of the present separation and breaks by the law in
 // SilicaFiber.h; a break pulses the break line.
 //
@@ -39,6 +39,8 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -112,23 +114,65 @@ public:
     int64_t StepsTaken() const { return steps_; }
     const BendRigConfig& Config() const { return config_; }
 
-    // The operator and the loader.
+    // The operator and the loader. A fiber put in without a strength given
+    // draws one from the fiber's distribution (unless an unbreakable one is
+    // pending, see below).
     void InsertFiber();
     void InsertFiber(double inertStrength);
+    // The loader's insert: one fresh fiber, or none while a missed feed is
+    // pending. True when a fiber went in.
+    bool InsertFiberByLoader();
     void WithdrawFibers();
     void SetLocalControl(bool local);
     void SetDisable(bool disabled);
+    bool LocalControl() const { return local_; }
 
     // Faults for tests.
     void SetLimitFault(RigLimit limit, LimitFault fault);
     // The next `count` contacts bounce open once after closing.
     void RequestContactBounce(int count) { bouncesLeft_ = count; }
 
+    // Faults asked for on purpose, each pending until it happens; a request
+    // replaces a pending one of its kind, and a count of 0 cancels it.
+    // The next `count` loader inserts put no fiber between the faceplates
+    // (the loader goes through its motions all the same).
+    void RequestMissedFeeds(int count);
+    int MissedFeedsPending() const { return missedFeedsLeft_; }
+    // The next `count` fibers put in without a given strength (the loader's,
+    // the operator's loads, one by hand) never break, however far closed.
+    void RequestUnbreakableFibers(int count);
+    int UnbreakableFibersPending() const { return unbreakableLeft_; }
+    // The drive's local/remote switch goes to `local` once the step input
+    // has risen `steps` more times (the drive obeys those, ignores the next
+    // ones when it went local), or once `seconds` more have passed on the
+    // clock. At most one such change is pending; 0 makes it now.
+    void RequestLocalControlAfterSteps(int32_t steps, bool local = true);
+    void RequestLocalControlAfterSeconds(double seconds, bool local = true);
+    bool LocalControlChangePending() const { return localChange_.has_value(); }
+    // The switch position the pending change goes to.
+    bool LocalControlChangeTo() const { return localChange_ && localChange_->local; }
+    // What is left of the pending change: step rises, or seconds as of the
+    // rig's last look at the clock; -1 when the change is not of that kind.
+    int32_t LocalControlStepsLeft() const;
+    double LocalControlSecondsLeft() const;
+    // Brings the rig up to the clock's present, as any register access does:
+    // for one watching a timed change come when the program is not busy
+    // with the port.
+    void CatchUpWithClock() { CatchUp(clock_.Now()); }
+    // Cancels every pending request (missed feeds, unbreakable fibers, the
+    // local/remote change, contact bounces).
+    void ClearFaultRequests();
+
+    // The inert strength of an unbreakable fiber.
+    static constexpr double kUnbreakable = std::numeric_limits<double>::infinity();
+
 private:
     void CatchUp(int64_t now);
     void Step(bool directionLine, int64_t now);
     void SeparationChanged(int64_t now);
     void LoadFreshFibers();
+    double NextInertStrength();
+    void ApplyLocalControlChange(bool local);
     void RecordBreaks(int64_t at);
     bool LimitActive(RigLimit limit) const;
     bool ContactActive() const;
@@ -153,6 +197,15 @@ private:
     bool armed_ = false;  // closed below the loading gap since the last load
     LimitFault closedFault_ = LimitFault::None;
     LimitFault openFault_ = LimitFault::None;
+
+    int missedFeedsLeft_ = 0;
+    int unbreakableLeft_ = 0;
+    struct LocalControlChange {
+        bool local = true;
+        int32_t stepsLeft = -1;  // -1: by time
+        int64_t at = -1;         // clock reading; -1: by steps
+    };
+    std::optional<LocalControlChange> localChange_;
 
     int bouncesLeft_ = 0;
     int32_t bounceOffset_ = 0;  // steps the contact has sprung back

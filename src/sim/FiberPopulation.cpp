@@ -27,7 +27,7 @@ int FiberPopulation::SetStress(double stress) {
         Fiber& fiber = fibers_[i];
         if (fiber.broken)
             continue;
-        if (stress >= fiber.strength)
+        if (BreaksAt(stress, fiber.strength))
             Break(i);
         else
             UpdateRate(fiber);
@@ -65,7 +65,7 @@ double FiberPopulation::TimeToNextBreak(double stress) const {
     for (const Fiber& fiber : fibers_) {
         if (fiber.broken)
             continue;
-        if (stress >= fiber.strength)
+        if (BreaksAt(stress, fiber.strength))
             return 0;
         const double rate = DamageRate(stress, fiber.strength);
         if (rate > 0)
@@ -74,8 +74,12 @@ double FiberPopulation::TimeToNextBreak(double stress) const {
     return soonest;
 }
 
+bool FiberPopulation::BreaksAt(double stress, double strength) {
+    return stress >= strength && std::isfinite(strength);
+}
+
 double FiberPopulation::DamageRate(double stress, double strength) const {
-    if (!fiber_.stressCorrosion || !(stress > 0))
+    if (!fiber_.stressCorrosion || !(stress > 0) || !std::isfinite(strength))
         return 0;
     return std::pow(stress / strength, fiber_.fatigueExponent) / tau_;
 }

@@ -15,7 +15,8 @@ public:
 
     void Clear();
     // A fresh fiber (no damage) of the given inert strength, MPa, under the
-    // present stress.
+    // present stress. One of infinite strength never breaks, not even where
+    // the faceplates leave the loop no room.
     void Add(double inertStrength);
 
     // The stress every fiber carries from now on. Fibers whose inert strength
@@ -48,6 +49,7 @@ private:
         double rate = 0;  // damage per second at the present stress
         bool broken = false;
     };
+    static bool BreaksAt(double stress, double strength);
     void UpdateRate(Fiber& fiber) const;
     double DamageRate(double stress, double strength) const;
     void Break(int index);

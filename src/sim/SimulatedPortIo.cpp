@@ -47,7 +47,7 @@ void SimulatedPortIo::SetPortByte(uint32_t address, uint8_t value) {
             data_ = value;
             switch (loader_.Write(value)) {
                 case LoaderModel::Event::FiberInserted:
-                    rig_.InsertFiber();
+                    rig_.InsertFiberByLoader();
                     break;
                 case LoaderModel::Event::FiberWithdrawn:
                     rig_.WithdrawFibers();

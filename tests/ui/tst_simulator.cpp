@@ -1,8 +1,11 @@
 // The simulated apparatus's panel: the fibers of the present load, intact
-// and broken, and the last break, as the rig really saw them.
+// and broken, and the last break, as the rig really saw them; the faults it
+// arms on request.
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QtTest>
 
 #include "sim/BendRig.h"
@@ -69,6 +72,50 @@ private Q_SLOTS:
         panel.Refresh();
         QCOMPARE(Lines(panel.lstFibers),
                  QStringList({"Fiber 1: intact", "Fiber 2: intact", "Fiber 3: intact"}));
+    }
+
+    void buttonsArmFaultsAndThePanelShowsThemComing() {
+        VirtualClock clock;
+        BendRigConfig config;
+        config.fibersPerLoad = [] { return 2; };
+        BendRig rig(clock, config);
+        std::mutex bus;
+        frmSimulator panel(rig, bus);
+        panel.show();
+        QCOMPARE(panel.lblFaults->text(), QString("none"));
+        QCOMPARE(panel.cmdSwitchControlSoon->text(), QString("Local control in 2 s"));
+
+        QTest::mouseClick(panel.cmdMissFeed, Qt::LeftButton);
+        QTest::mouseClick(panel.cmdMissFeed, Qt::LeftButton);
+        QTest::mouseClick(panel.cmdUnbreakable, Qt::LeftButton);
+        QCOMPARE(rig.MissedFeedsPending(), 2);
+        QCOMPARE(rig.UnbreakableFibersPending(), 1);
+        QTest::mouseClick(panel.cmdSwitchControlSoon, Qt::LeftButton);
+        QVERIFY(rig.LocalControlChangePending());
+        QVERIFY(rig.LocalControlChangeTo());
+        QCOMPARE(panel.lblFaults->text(),
+                 QString("2 missed feeds, 1 unbreakable fiber, local control in 2.0 s"));
+
+        // The change comes on the rig's clock, with nothing reading the port.
+        clock.AdvanceSeconds(2.1);
+        panel.Refresh();
+        QVERIFY(rig.LocalControl());
+        QVERIFY(panel.chkLocal->isChecked());
+        QCOMPARE(panel.cmdSwitchControlSoon->text(), QString("Remote control in 2 s"));
+        QCOMPARE(panel.lblFaults->text(), QString("2 missed feeds, 1 unbreakable fiber"));
+
+        // The operator's next load: the first fiber is the unbreakable one.
+        rig.SetLocalControl(false);
+        while (rig.Separation() >= config.loadingGap) Step(clock, rig, true);
+        while (rig.Separation() < config.loadingGap) Step(clock, rig, false);
+        panel.Refresh();
+        QCOMPARE(Lines(panel.lstFibers),
+                 QStringList({"Fiber 1: intact (unbreakable)", "Fiber 2: intact"}));
+        QCOMPARE(panel.lblFaults->text(), QString("2 missed feeds"));
+
+        QTest::mouseClick(panel.cmdClearFaults, Qt::LeftButton);
+        QCOMPARE(rig.MissedFeedsPending(), 0);
+        QCOMPARE(panel.lblFaults->text(), QString("none"));
     }
 };
 
