@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <memory>
 
 #include "auto/AutoModeState.h"
@@ -241,12 +242,11 @@ TEST_F(AutoSequenceTest, AStopDuringTheFeedEndsTheRunWithoutClosingTheFaceplates
     EXPECT_EQ(Param.AutoIndex, 1);
 }
 
-// The loader's feed at `feed` (counted from 1) puts nothing between the
-// faceplates.
+// The rig's loader misses its feed number `feed` (counted from 1).
 void MissFeed(SimulatedPortIo& port, TestPump& pump, int feed) {
     pump.onEveryPump = [&port, feed, done = false]() mutable {
-        if (!done && port.Loader().Inserts() == feed && port.Rig().Fibers().Count() > 0) {
-            port.Rig().WithdrawFibers();
+        if (!done && port.Loader().Inserts() == feed - 1) {
+            port.Rig().RequestMissedFeeds(1);
             done = true;
         }
     };
@@ -288,6 +288,40 @@ TEST_F(AutoSequenceTest, AProblemAtLoopTwoBreakThreeKeepsTheCountersForContinuin
     EXPECT_TRUE(ConfirmCounters());
     EXPECT_EQ(Param.AutoLoopCount, 2);
     EXPECT_EQ(Param.AutoIndex, 3);
+}
+
+TEST_F(AutoSequenceTest, EachFaultOfTheRigStopsTheRunWithItsReason) {
+    struct Case {
+        const char* fault;
+        std::function<void(BendRig&)> request;
+        const char* box;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missed feed", [](BendRig& rig) { rig.RequestMissedFeeds(1); }, "BREAKS NOT DETECTED",
+         "breaking the fiber failed: the move ended without a fiber break"},
+        {"unbreakable fiber", [](BendRig& rig) { rig.RequestUnbreakableFibers(1); },
+         "BREAKS NOT DETECTED", "breaking the fiber failed: the move ended without a fiber break"},
+        // Both limit lines fall in local control: the drive sees a hard limit.
+        {"local control", [](BendRig& rig) { rig.RequestLocalControlAfterSteps(2000); },
+         "HARD LIMIT", "opening to the fiber load position failed: a hard limit was met"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        c.request(port->Rig());
+        dialogs.Expect("Check Fiber Position");
+        dialogs.Expect(c.box);
+        EXPECT_EQ(Run("AutoLoops 1\r\nBREAK\r\n"), AutoRunEnd::Problem);
+        EXPECT_EQ(view.problem, QString("Loop 1 of 1, BREAK 1: ") + c.reason + " (error 1 of 1)");
+        EXPECT_EQ(RigBreaks(), 0);
+        // Ready for the next case: remote control, the faceplates at zero.
+        StopAutoMode(view);
+        port->Rig().ClearFaultRequests();
+        port->Rig().SetLocalControl(false);
+        port->Rig().WithdrawFibers();
+        ASSERT_EQ(Move(-200000, 5000, kStopWatchDisable, 0, "Zero"), MoveResult::Contact);
+        Motor.MotorPosition = 0;
+    }
 }
 
 TEST_F(AutoSequenceTest, AFailedBreakIsTriedAgainWhileErrorsRemainAndCounted) {
