@@ -4,14 +4,17 @@
 // saved through the questions, the loader options and manual buttons on the
 // simulated rig, the load-cell layout, and the main window's button.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -20,6 +23,13 @@
 
 #include "auto/AutoModeState.h"
 #include "auto/Loader.h"
+#include "data/DataFile.h"
+#include "data/DataGlobals.h"
+#include "data/Datasheet.h"
+#include "hw/ApTimer.h"
+#include "hw/MotorState.h"
+#include "mechanics/Fiber.h"
+#include "motion/Motor.h"
 #include "params/Parameters.h"
 #include "sim/SimulatedPortIo.h"
 #include "support/DirectDriveFixture.h"
@@ -264,6 +274,89 @@ private Q_SLOTS:
         main.Button("cmdAutoMode")->click();
         QVERIFY(shown);
         QVERIFY(!AutoMode.AutoModeRunning);
+    }
+
+    // The main window during and after a run on the simulated rig with its
+    // loader: first stopped by its own button while a fiber is fed, then a
+    // whole run of two breaks.
+    void theMainWindowRunsTheScriptAndTheSameButtonStopsIt() {
+        BendRigConfig config;
+        config.fibersPerLoad = [] { return 0; };
+        SimulatedPortIo port(services.clock, std::move(config));
+        ApTimer::Initialise();
+        Param.Noisy = false;
+        QVERIFY(ConnectDirectDrive(port));
+        InitFiber(true);
+        LoaderInit(false);
+        LoaderTakeStoredInsert();
+        InitDatasheet();
+        QVERIFY(file2grd(dir.filePath("auto.dat")));
+        QCOMPARE(Move(-200000, 5000, kStopWatchDisable, 0, "Zero"), MoveResult::Contact);
+        Motor.MotorPosition = 0;
+        Param.MaxStepRate = 6000;
+        Param.LoadGap = 20;
+        Param.GrooveAngle = 90;
+        Param.TestingCount = 1;
+        Param.AutoScript = "AutoLoops 1\r\nBREAK\r\nExptSpeed 500\r\nBREAK\r\n";
+        frmMain main;
+        main.Load();
+        QPushButton* button = main.Button("cmdAutoMode");
+        const QString caption = button->text();
+
+        // What the window looks like while a fiber is fed; the first time
+        // the button is pressed there.
+        struct Seen {
+            bool loadEnabled = true, menuEnabled = true, stopEnabled = false;
+            QString caption, status;
+        } seen;
+        bool stopWhileFeeding = true;
+        // The loader's waits pump events, as the real window's would.
+        services.pump.onEveryPump = [&] {
+            if (!AutoMode.AutoModeRunning || !Loader.StatusText.contains("Feeding"))
+                return;
+            seen = {main.Button("cmdLoad")->isEnabled(), main.menuBar()->isEnabled(),
+                    button->isEnabled(), button->text(), main.statusBar()->currentMessage()};
+            if (stopWhileFeeding) {
+                stopWhileFeeding = false;
+                button->click();
+            }
+        };
+        auto runFromSetupWindow = [] {
+            QTimer::singleShot(0, [] {
+                if (auto* window = qobject_cast<frmAuto*>(QApplication::activeModalWidget()))
+                    window->cmdStart->click();
+            });
+        };
+
+        runFromSetupWindow();
+        dialogs->Expect("Check Fiber Position");
+        button->click();
+        QVERIFY(!seen.loadEnabled);
+        QVERIFY(!seen.menuEnabled);
+        QVERIFY(seen.stopEnabled);
+        QCOMPARE(seen.caption, QString("Stop auto mode"));
+        QCOMPARE(seen.status, QString("AUTOMATIC MODE ON: LOOP 1/1, BREAK 1"));
+        QCOMPARE(port.Rig().Breaks().size(), size_t(0));
+        QCOMPARE(port.Loader().Inserts(), 0);
+        QVERIFY(!AutoMode.AutoModeRunning);
+        QCOMPARE(button->text(), caption);
+        QVERIFY(main.Button("cmdLoad")->isEnabled());
+        QVERIFY(main.menuBar()->isEnabled());
+        QCOMPARE(main.statusBar()->currentMessage(), QString("AUTOMATIC MODE OFF"));
+
+        runFromSetupWindow();
+        dialogs->Expect("Check Fiber Position");
+        dialogs->Expect("Automatic mode finished succesfully.");
+        button->click();
+        services.pump.onEveryPump = nullptr;
+        QCOMPARE(seen.status, QString("AUTOMATIC MODE ON: LOOP 1/1, BREAK 2"));
+        QCOMPARE(port.Rig().Breaks().size(), size_t(2));
+        QCOMPARE(Data.grdResults.Rows(), 4);  // two headings, two results
+        QCOMPARE(Data.grdResults.RowCells(2).value(7), QString("500.0"));
+        QVERIFY(main.Button("cmdLoad")->isEnabled());
+        QCOMPARE(button->text(), caption);
+        QCOMPARE(Param.AutoIndex, 1);
+        Svc().portIo = nullptr;
     }
 };
 

@@ -16,6 +16,7 @@
 #include <QtTest>
 #include <cmath>
 
+#include "core/ProgramEnd.h"
 #include "core/ProgramGlobals.h"
 #include "core/Services.h"
 #include "hw/ApTimer.h"
@@ -166,7 +167,7 @@ private Q_SLOTS:
         dialogs->Expect("LOAD CELL NOT CALIBRATED", Mb::No);
         QDialog& dialog = main;
         QVERIFY_THROWS_EXCEPTION(ProgramEnded, dialog.done(QDialog::Rejected));
-        QCOMPARE(services.process.exits, QList<int>{0});
+        QCOMPARE(services.process.exits, QList<int>{kEndedStatus});
     }
 
     void theLargePlotShowsAPointAndKeepsItsPlace() {
