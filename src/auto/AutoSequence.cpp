@@ -149,14 +149,21 @@ QString BreakName() {
         .arg(Param.AutoIndex);
 }
 
-// Counts the failure; true when the break is to be tried again, with the
-// apparatus cleared for it. `detail` says what failed.
-bool CountFailure(const Cycle& cycle, QString& detail) {
-    ++AutoMode.AutoErrorCount;
-    const int allowed = std::max<int>(1, Param.AutoMaxErrorCount);
-    detail = BreakName() + ": " + BreakFailureText(cycle.stage, int(cycle.result)) + " (error " +
-             QString::number(AutoMode.AutoErrorCount) + " of " + QString::number(allowed) + ")";
-    if (cycle.result == MoveResult::StoppedByUser || AutoMode.AutoErrorCount >= allowed)
+int ErrorsAllowed() {
+    return std::max<int>(1, Param.AutoMaxErrorCount);
+}
+
+// Which break failed, why, and how many errors that makes.
+QString FailureDetail(const Cycle& cycle) {
+    return BreakName() + ": " + BreakFailureText(cycle.stage, int(cycle.result)) + " (error " +
+           QString::number(AutoMode.AutoErrorCount) + " of " + QString::number(ErrorsAllowed()) +
+           ")";
+}
+
+// True when the counted failure is to be tried again, with the apparatus
+// cleared for it; otherwise `detail` gets what else went wrong, if anything.
+bool ClearForAnotherTry(const Cycle& cycle, QString& detail) {
+    if (cycle.result == MoveResult::StoppedByUser || AutoMode.AutoErrorCount >= ErrorsAllowed())
         return false;
     LoadFibers();
     if (Motion.Result != MoveResult::TargetReached) {
@@ -231,18 +238,18 @@ AutoRunEnd RunAutoSequence(AutoSequenceView& view) {
         view.BreakStarting();
         // A failure that will be tried again is mailed, not left waiting
         // for a click.
-        AutoMode.RetryPending =
-            AutoMode.AutoErrorCount + 1 < std::max<int>(1, Param.AutoMaxErrorCount);
+        AutoMode.RetryPending = AutoMode.AutoErrorCount + 1 < ErrorsAllowed();
         const Cycle cycle = RunOneBreak();
         AutoMode.RetryPending = false;
         if (cycle.kind == Cycle::Stopped)
             break;
         if (cycle.kind == Cycle::Failed) {
-            QString detail;
-            if (!CountFailure(cycle, detail))
+            ++AutoMode.AutoErrorCount;
+            view.UpdateStatusBar();
+            QString detail = FailureDetail(cycle);
+            if (!ClearForAnotherTry(cycle, detail))
                 return Problem(view, detail);
             MaybeSendEmail(QStringLiteral("BREAK FAILED"), detail + ", trying again");
-            view.UpdateStatusBar();
             continue;
         }
         view.BreakRecorded(LastResultRow());

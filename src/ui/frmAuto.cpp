@@ -63,7 +63,9 @@ void StepBox(QLineEdit* box, int delta) {
 frmAuto::frmAuto(QWidget* parent) : QDialog(parent) {
     setObjectName("frmAuto");
     setWindowTitle("AUTOMATIC MODE SETUP");
-    setModal(true);
+    // Modal to the main window only, like the moving window: the simulated
+    // apparatus's panel stays usable.
+    setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     auto* columns = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     auto* right = new QVBoxLayout;

@@ -12,8 +12,10 @@
 frmMoving::frmMoving(QWidget* parent) : QDialog(parent) {
     setObjectName("frmMoving");
     setWindowTitle("Moving");
-    // The rest of the program waits while the motor moves.
-    setWindowModality(Qt::ApplicationModal);
+    // The rest of the program waits while the motor moves; the simulated
+    // apparatus's panel, a window of its own, stays usable so that its
+    // switches and faults can be worked during a move.
+    setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
 
     lblCaption = new QLabel(this);
     lblCaption->setObjectName("lblCaption");
