@@ -9,7 +9,11 @@ program="$1"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home"
-mkdir -p "$HOME"
+# A runtime folder of its own: another copy of the program running on this
+# machine does not refuse this one.
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
 fail() { echo "FAIL: $*"; exit 1; }
 
 printf 'AutoLoops 100\r\nBREAK\r\nExptSpeed 100\r\n\r\nBREAK\r\nExptSpeed 250\r\n' >"$work/two.LDR"
