@@ -70,6 +70,14 @@ bool ToInteger(double value, Int& out) {
 
 enum class Conversion { Assigned, NotConvertible, DoesNotFit };
 
+// A number written out in full that is too large for any double: out of
+// range, not a word that is no number at all.
+bool TooLargeANumber(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return !ok && std::isinf(value);
+}
+
 // Assigns text to the variable in its own type. A text that is no value of
 // the type leaves the variable unchanged, and so does a number too large for
 // it, which the caller reports as out of range.
@@ -85,7 +93,8 @@ Conversion Convert(const ParamRef& ref, const QString& text) {
             } else {
                 double number = 0;
                 if (!IsNumeric(text, &number))
-                    return Conversion::NotConvertible;
+                    return TooLargeANumber(text) ? Conversion::DoesNotFit
+                                                 : Conversion::NotConvertible;
                 if constexpr (std::is_integral_v<T>) {
                     int32_t wide = 0;
                     return ToInteger(number, wide) && ToInteger(double(wide), *v)

@@ -189,6 +189,12 @@ TEST_F(ConfigFileTest, EachBadLineSaysWhyAndLeavesTheParameter) {
               "of 10 to 200 GPa");
     EXPECT_EQ(Param.Modulus, 72);
 
+    // Too many digits for any number is out of range too, not a word.
+    line = "Modulus " + QString(400, u'9');
+    dialogs.Expect("outside the permitted range");
+    EXPECT_FALSE(ParseConfigLine(line, false));
+    EXPECT_EQ(Param.Modulus, 72);
+
     // A value of the wrong type leaves the parameter and still counts as set.
     for (const char* wrong : {"Modulus stiff", "Noisy perhaps", "TestingCount 2x"}) {
         line = wrong;
