@@ -102,6 +102,9 @@ bool ApplyNextBreak() {
 }
 
 MoveResult CloseOnFiber() {
+    // A damaged setting must not turn into a move to nowhere.
+    if (!(Param.MicronsPerStep > 0))
+        return Motion.Result = MoveResult::NotSafe;
     const double steps = ClosingGapMm() * 1000 / Param.MicronsPerStep;
     // Halves go to the even neighbour, as every other gap is rounded.
     const auto target = int32_t(std::nearbyint(steps));
