@@ -108,7 +108,12 @@ void QtAppWindows::DataFileChanged() {
     main_->DisplayDataFileName();
 }
 
-void QtAppWindows::SpecimenCountChanged() {}
+// The box must not keep an old number: leaving it would store that number
+// again, and the next rows would repeat specimen numbers.
+void QtAppWindows::SpecimenCountChanged() {
+    if (main_)
+        main_->ShowSpecimenCount();
+}
 
 void QtAppWindows::ExportRequested() {
     // Nobody is there to use the export window: the whole datasheet goes to

@@ -574,6 +574,10 @@ void frmMain::ShowPosition() {
     lblPosition->setText(QString::number(Motor.MotorPosition));
 }
 
+void frmMain::ShowSpecimenCount() {
+    setupPanel->Field(PanelField::txtSpecimenCount)->setText(QString::number(Param.SpecimenCount));
+}
+
 void frmMain::DisplayDataFileName() {
     const QString& name = Param.DataFileName;
     const int width = std::max(lblDataFile->width(), 200);

@@ -35,6 +35,8 @@ public:
     void Load();
     void ShowPosition();
     void DisplayDataFileName();
+    // The set-up panel's "Specimen #" box shows the next specimen number.
+    void ShowSpecimenCount();
     void RefreshStatusBar();
     void SetNoisyCheck(bool noisy);
 

@@ -11,17 +11,22 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 
 #include "auto/Loader.h"
 #include "core/ProgramGlobals.h"
 #include "core/ProgramState.h"
 #include "core/Services.h"
+#include "data/DataFile.h"
+#include "data/Datasheet.h"
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"
 #include "support/MenuCaptions.h"
 #include "support/QtTestServices.h"
 #include "ui/SetupPanel.h"
+#include "ui/QtAppWindows.h"
 #include "ui/frmMain.h"
 
 class MainWindowTest : public QObject {
@@ -41,6 +46,28 @@ private Q_SLOTS:
     void cleanup() {
         const QString problems = services.Finish();
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+
+    // Opening a data file sets the next specimen number; the panel's box
+    // shows it at once, so leaving the box cannot store an old number.
+    void theSpecimenBoxFollowsTheDataFileOpened() {
+        QTemporaryDir dir;
+        QFile file(dir.filePath("four.dat"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("N,i,g,d (\xB5m),e (%),s (MPa),v (\xB5m/s),e. (%/min),s. (MPa/s),s. nom,t (s),"
+                   "date,time,comments,df dc zo ga Eo Ea go/v start\r\n");
+        for (int n = 1; n <= 4; ++n)
+            file.write(QByteArray::number(n) +
+                       ",1,1,1234.5,4.123,5200.1,100.0,12.500,60.20,60.00,12.34,24/05/17,"
+                       "13:45:10,,125 250 0 90 72 2.125 100 24/05/17 13:44:58\r\n");
+        file.close();
+        QtAppWindows windows(QString(), false);
+        windows.LoadMainWindow();
+        const std::unique_ptr<frmMain> main(windows.Main());
+        InitDatasheet();
+        QVERIFY(file2grd(file.fileName()));
+        QCOMPARE(Param.SpecimenCount, 5);
+        QCOMPARE(main->setupPanel->Field(PanelField::txtSpecimenCount)->text(), QString("5"));
     }
 
     // A System Controller type can move only once its controller is found;
