@@ -17,13 +17,44 @@
 
 namespace {
 
-enum class LoaderWidth { Standard, Wide, ExtraWide };
+// The gaps (mm) that suit the loader's width: the loading gaps the check
+// accepts and the one it recommends, and how far the faceplates close on a
+// fed fiber.
+struct WidthGaps {
+    double lowest, highest, recommended, closing;
+};
 
 // The extra-wide option counts only together with the wide one.
-LoaderWidth WidthOption() {
+WidthGaps GapsOfLoaderWidth() {
     if (!Param.WideLoader)
-        return LoaderWidth::Standard;
-    return Param.ExtraWideLoader ? LoaderWidth::ExtraWide : LoaderWidth::Wide;
+        return {16, 22, 20, 10};
+    if (!Param.ExtraWideLoader)
+        return {34, 44, 40, 15};
+    return {40, 50, 45, 25};
+}
+
+// How a move ended, as the failure of a break tells it.
+QString MoveEndingText(MoveResult result) {
+    switch (result) {
+        case MoveResult::TargetReached:
+            return QStringLiteral("the move ended without a fiber break");
+        case MoveResult::StoppedByUser:
+            return QStringLiteral("the move was stopped");
+        case MoveResult::Contact:
+            return QStringLiteral("the faceplates touched");
+        case MoveResult::Break:
+            return QStringLiteral("a fiber broke");
+        case MoveResult::HardLimit:
+            return QStringLiteral("a hard limit was met");
+        case MoveResult::NotSafe:
+            return QStringLiteral("the drive was not safe to move");
+        case MoveResult::LoadTooHigh:
+            return QStringLiteral("the load was too high");
+        case MoveResult::LocalControl:
+            return QStringLiteral("the drive was in local control");
+        default:
+            return QStringLiteral("the move ended with status ") + QString::number(int(result));
+    }
 }
 
 // What one break's cycle came to.
@@ -158,7 +189,7 @@ int ErrorsAllowed() {
 
 // Which break failed, why, and how many errors that makes.
 QString FailureDetail(const Cycle& cycle) {
-    return BreakName() + ": " + BreakFailureText(cycle.stage, int(cycle.result)) + " (error " +
+    return BreakName() + ": " + BreakFailureText(cycle.stage, cycle.result) + " (error " +
            QString::number(AutoMode.AutoErrorCount) + " of " + QString::number(ErrorsAllowed()) +
            ")";
 }
@@ -170,8 +201,8 @@ bool ClearForAnotherTry(const Cycle& cycle, QString& detail) {
         return false;
     LoadFibers();
     if (Motion.Result != MoveResult::TargetReached) {
-        detail += "; then " + BreakFailureText(QStringLiteral("clearing the apparatus"),
-                                               int(Motion.Result));
+        detail +=
+            "; then " + BreakFailureText(QStringLiteral("clearing the apparatus"), Motion.Result);
         return false;
     }
     LoaderStep(&LoaderWithdraw);
@@ -283,70 +314,19 @@ QString AutoModeStatusText() {
 }
 
 bool AutoParametersRecommended() {
-    double low = 16, high = 22;
-    if (WidthOption() == LoaderWidth::Wide) {
-        low = 34;
-        high = 44;
-    } else if (WidthOption() == LoaderWidth::ExtraWide) {
-        low = 40;
-        high = 50;
-    }
-    return Param.TestingCount == 1 && Param.GrooveAngle == 90 && Param.LoadGap >= low &&
-           Param.LoadGap <= high;
+    const WidthGaps gaps = GapsOfLoaderWidth();
+    return Param.TestingCount == 1 && Param.GrooveAngle == 90 && Param.LoadGap >= gaps.lowest &&
+           Param.LoadGap <= gaps.highest;
 }
 
 double RecommendedLoadGap() {
-    switch (WidthOption()) {
-        case LoaderWidth::Wide:
-            return 40;
-        case LoaderWidth::ExtraWide:
-            return 45;
-        default:
-            return 20;
-    }
+    return GapsOfLoaderWidth().recommended;
 }
 
 double ClosingGapMm() {
-    switch (WidthOption()) {
-        case LoaderWidth::Wide:
-            return 15;
-        case LoaderWidth::ExtraWide:
-            return 25;
-        default:
-            return 10;
-    }
+    return GapsOfLoaderWidth().closing;
 }
 
-QString BreakFailureText(const QString& stage, int moveResult) {
-    QString why;
-    switch (MoveResult(moveResult)) {
-        case MoveResult::TargetReached:
-            why = QStringLiteral("the move ended without a fiber break");
-            break;
-        case MoveResult::StoppedByUser:
-            why = QStringLiteral("the move was stopped");
-            break;
-        case MoveResult::Contact:
-            why = QStringLiteral("the faceplates touched");
-            break;
-        case MoveResult::Break:
-            why = QStringLiteral("a fiber broke");
-            break;
-        case MoveResult::HardLimit:
-            why = QStringLiteral("a hard limit was met");
-            break;
-        case MoveResult::NotSafe:
-            why = QStringLiteral("the drive was not safe to move");
-            break;
-        case MoveResult::LoadTooHigh:
-            why = QStringLiteral("the load was too high");
-            break;
-        case MoveResult::LocalControl:
-            why = QStringLiteral("the drive was in local control");
-            break;
-        default:
-            why = QStringLiteral("the move ended with status ") + QString::number(moveResult);
-            break;
-    }
-    return stage + " failed: " + why;
+QString BreakFailureText(const QString& stage, MoveResult result) {
+    return stage + " failed: " + MoveEndingText(result);
 }

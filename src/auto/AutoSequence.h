@@ -15,6 +15,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "hw/MoveResult.h"
+
 // What the run needs of the window that started it (the main window, or the
 // console of a headless run).
 class AutoSequenceView {
@@ -63,4 +65,4 @@ double RecommendedLoadGap();
 double ClosingGapMm();
 // The text of a failed break for the status e-mail, the problem e-mail and
 // the console.
-QString BreakFailureText(const QString& stage, int moveResult);
+QString BreakFailureText(const QString& stage, MoveResult result);

@@ -90,13 +90,8 @@ void RunMove(Drive& drive) {
 
 void Report(MoveResult result, uint8_t reportMask) {
     const MoveReport report = ReportFor(result, reportMask);
-    if (report.heading.isEmpty())
-        return;
-    // Sent first: during an unattended run the box may wait for hours.
-    MaybeSendEmail(report.heading, report.text);
-    if (AutoMode.RetryPending)
-        return;  // the sequence counts it and tries the break again
-    MsgBox(report.text, Mb::Exclamation, report.heading);
+    if (!report.heading.isEmpty())
+        TellMoveProblem(report.heading, report.text, report.heading);
 }
 
 }  // namespace
@@ -122,6 +117,14 @@ MoveResult Move(int32_t target, double rate, uint8_t stopMask, uint8_t reportMas
     if (Motion.View)
         Motion.View->Close();
     return Motion.Result;
+}
+
+void TellMoveProblem(const QString& heading, const QString& text, const QString& mailSubject) {
+    // Sent first: during an unattended run the box may wait for hours.
+    MaybeSendEmail(mailSubject, text);
+    if (AutoMode.RetryPending)
+        return;  // the sequence counts it and tries the break again
+    MsgBox(text, Mb::Exclamation, heading);
 }
 
 void StopRequest() {

@@ -49,6 +49,11 @@ inline constexpr uint8_t kReportLoadTooHigh = 0x40;
 MoveResult Move(int32_t target, double rate, uint8_t stopMask, uint8_t reportMask,
                 const QString& title, int32_t rateMode = 0);
 
+// A move's unexpected ending told to the person: mailed as `mailSubject`
+// while automatic mode runs with e-mail on, then shown in a box, unless the
+// running sequence will try the break again.
+void TellMoveProblem(const QString& heading, const QString& text, const QString& mailSubject);
+
 // The user asked to stop: from the moving window's button or a key.
 void StopRequest();
 // A key on the moving window. Without the apparatus wired, "C", "B" and "L"

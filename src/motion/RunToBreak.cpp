@@ -6,7 +6,6 @@
 #include <numbers>
 
 #include "auto/AutoModeState.h"
-#include "auto/Email.h"
 #include "core/AppWindows.h"
 #include "core/ProgramGlobals.h"
 #include "core/Services.h"
@@ -70,12 +69,6 @@ void StartBreakAlert() {
 }
 void StopBreakAlert() {
     StopAlertSound();
-}
-
-// Whoever watches an automatic run from afar hears of fibers left unbroken
-// before the box below waits for a person.
-void NotifyNotAllBroken() {
-    MaybeSendEmail("BREAK NOT DETECTED", "Not all breaks detected before end of move");
 }
 
 bool CancelMove(const QString& why) {
@@ -343,13 +336,10 @@ void RunToBreak() {
     if (!PlanPositions() || !ReachStart())
         return;
     const MoveResult result = BreakFibers(continued);
-    if (result == MoveResult::TargetReached) {
-        if (AutoMode.AutoModeRunning)
-            NotifyNotAllBroken();
-        if (!AutoMode.RetryPending)
-            MsgBox("Not all breaks detected before end of move", Mb::Exclamation,
-               QStringLiteral("BREAKS NOT DETECTED"));
-    }
+    if (result == MoveResult::TargetReached)
+        TellMoveProblem(QStringLiteral("BREAKS NOT DETECTED"),
+                        QStringLiteral("Not all breaks detected before end of move"),
+                        QStringLiteral("BREAK NOT DETECTED"));
     BreakRun.InterruptedStatic = result != MoveResult::Break;
     Motion.BreaksExpected = 0;
     const int counted = Motor.BreaksCounted;

@@ -1,6 +1,6 @@
 #include "platform/CurlMailer.h"
 
-#include <curl/curl.h>
+#include "platform/CurlTransfer.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -10,42 +10,14 @@
 
 namespace {
 
-struct EasyDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-struct MultiDeleter {
-    void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
-};
 struct MimeDeleter {
     void operator()(curl_mime* mime) const { curl_mime_free(mime); }
 };
 struct ListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
-using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
-using MultiHandle = std::unique_ptr<CURLM, MultiDeleter>;
 using MimeHandle = std::unique_ptr<curl_mime, MimeDeleter>;
 using ListHandle = std::unique_ptr<curl_slist, ListDeleter>;
-
-// Keeps the easy handle attached to the multi handle only as long as both live.
-class Attached {
-public:
-    Attached(CURLM* multi, CURL* easy) : multi_(multi), easy_(easy) {
-        ok_ = curl_multi_add_handle(multi_, easy_) == CURLM_OK;
-    }
-    ~Attached() {
-        if (ok_)
-            curl_multi_remove_handle(multi_, easy_);
-    }
-    Attached(const Attached&) = delete;
-    Attached& operator=(const Attached&) = delete;
-    bool ok() const { return ok_; }
-
-private:
-    CURLM* multi_;
-    CURL* easy_;
-    bool ok_ = false;
-};
 
 // Appends to a curl list; false when curl could not.
 bool Append(ListHandle& list, const QByteArray& line) {
@@ -217,17 +189,13 @@ bool Configure(CURL* easy, const MailMessage& message, const QByteArray& caBundl
                                .toUtf8();
     bool ok = BuildMessage(easy, message, prepared);
     auto set = [&ok](CURLcode code) { ok = ok && code == CURLE_OK; };
-    set(curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer));
     set(curl_easy_setopt(easy, CURLOPT_URL, url.constData()));
     set(curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "smtp,smtps"));
     // A login or a request for TLS insists on encryption; otherwise take it
     // whenever the server offers it.
     set(curl_easy_setopt(easy, CURLOPT_USE_SSL,
                          long(message.useTls || login ? CURLUSESSL_ALL : CURLUSESSL_TRY)));
-    set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
-    set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
-    if (!caBundle.isEmpty())
-        set(curl_easy_setopt(easy, CURLOPT_CAINFO, caBundle.constData()));
+    ok = ok && SetSafeTransferOptions(easy, caBundle, message.timeoutMs, errorBuffer);
     if (login) {
         set(curl_easy_setopt(easy, CURLOPT_USERNAME, message.username.toUtf8().constData()));
         set(curl_easy_setopt(easy, CURLOPT_PASSWORD, message.password.toUtf8().constData()));
@@ -237,38 +205,12 @@ bool Configure(CURL* easy, const MailMessage& message, const QByteArray& caBundl
     set(curl_easy_setopt(easy, CURLOPT_MAIL_RCPT, prepared.recipients.get()));
     set(curl_easy_setopt(easy, CURLOPT_HTTPHEADER, prepared.headers.get()));
     set(curl_easy_setopt(easy, CURLOPT_MIMEPOST, prepared.mime.get()));
-    set(curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(message.timeoutMs)));
-    set(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(message.timeoutMs)));
-    set(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
     // The exchange goes to our log through the debug function, never to
     // standard error.
     set(curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &OnDebug));
     set(curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &log));
     set(curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L));
     return ok;
-}
-
-// Runs the exchange to its end; returns its result code.
-CURLcode Run(CURLM* multi, CURL* easy, const MailMessage& message) {
-    const Attached attached(multi, easy);
-    if (!attached.ok())
-        return CURLE_FAILED_INIT;
-    int running = 1;
-    while (running > 0) {
-        if (curl_multi_perform(multi, &running) != CURLM_OK)
-            return CURLE_FAILED_INIT;
-        if (running == 0)
-            break;
-        if (curl_multi_poll(multi, nullptr, 0, 50, nullptr) != CURLM_OK)
-            return CURLE_FAILED_INIT;
-        if (message.whileWaiting)
-            message.whileWaiting();
-    }
-    int queued = 0;
-    while (CURLMsg* done = curl_multi_info_read(multi, &queued))
-        if (done->msg == CURLMSG_DONE && done->easy_handle == easy)
-            return done->data.result;
-    return CURLE_FAILED_INIT;
 }
 
 QString ErrorText(CURLcode result, const MailMessage& message, const char* errorBuffer) {
@@ -279,8 +221,7 @@ QString ErrorText(CURLcode result, const MailMessage& message, const char* error
             "supports it, or leave the user name empty if the server needs no login.");
     if (result == CURLE_USE_SSL_FAILED)
         return QStringLiteral("The SMTP server does not offer a secure TLS connection.");
-    return errorBuffer[0] ? QString::fromLocal8Bit(errorBuffer)
-                          : QString::fromUtf8(curl_easy_strerror(result));
+    return CurlErrorText(result, errorBuffer);
 }
 
 // Nothing the server or the library writes may carry the password on.
@@ -307,9 +248,8 @@ MailResult CurlMailer::Send(const MailMessage& message) {
     result.error = CheckMessage(message);
     if (!result.error.isEmpty())
         return result;
-    const EasyHandle easy(curl_easy_init());
-    const MultiHandle multi(curl_multi_init());
-    if (!easy || !multi) {
+    const CurlEasy easy(curl_easy_init());
+    if (!easy) {
         result.error = QStringLiteral("The mail library could not be started.");
         return result;
     }
@@ -320,7 +260,7 @@ MailResult CurlMailer::Send(const MailMessage& message) {
         result.error = QStringLiteral("The message could not be set up.");
         return result;
     }
-    const CURLcode code = Run(multi.get(), easy.get(), message);
+    const CURLcode code = RunTransfer(easy.get(), message.whileWaiting);
     result.log = WithoutPassword(log.text, message.password);
     if (code != CURLE_OK)
         result.error = WithoutPassword(ErrorText(code, message, errorBuffer), message.password);

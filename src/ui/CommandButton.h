@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 inline QPushButton* MakeCommandButton(QWidget* parent, const QString& name, const QString& caption,
-                                      const QString& toolTip) {
+                                      const QString& toolTip = QString()) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setToolTip(toolTip);

@@ -23,6 +23,7 @@
 #include "params/NumberText.h"
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"
+#include "ui/CommandButton.h"
 #include "ui/LeaveValidation.h"
 #include "ui/SetupPanel.h"
 #include "ui/frmEmailConfig.h"
@@ -31,16 +32,6 @@ namespace {
 
 const QString kRunToolTip =
     QStringLiteral("Start the automatic program control using the current script");
-
-QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption,
-                        const QString& toolTip) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setToolTip(toolTip);
-    // Enter belongs to the boxes (a new line in the script).
-    button->setAutoDefault(false);
-    return button;
-}
 
 QCheckBox* MakeCheck(QWidget* parent, const QString& name, const QString& caption,
                      const QString& toolTip = QString()) {
@@ -105,13 +96,13 @@ void frmAuto::BuildScriptFrame() {
     layout->addWidget(scriptStack, 1);
 
     auto* buttons = new QHBoxLayout;
-    cmdOpen = MakeButton(frmScript, "cmdOpen", "Rea&d script", "Read a script file");
-    cmdSave = MakeButton(frmScript, "cmdSave", "&Save script", "Save script to file");
-    cmdCheck = MakeButton(frmScript, "cmdCheck", "&Check script",
-                          "Check the script does not contain any errors");
-    cmdStart = MakeButton(frmScript, "cmdStart", "&Run script",
-                          "Start the automatic loader using the current script");
-    cmdCancel = MakeButton(frmScript, "cmdCancel", "&Exit", "Exit this window");
+    cmdOpen = MakeCommandButton(frmScript, "cmdOpen", "Rea&d script", "Read a script file");
+    cmdSave = MakeCommandButton(frmScript, "cmdSave", "&Save script", "Save script to file");
+    cmdCheck = MakeCommandButton(frmScript, "cmdCheck", "&Check script",
+                                 "Check the script does not contain any errors");
+    cmdStart = MakeCommandButton(frmScript, "cmdStart", "&Run script",
+                                 "Start the automatic loader using the current script");
+    cmdCancel = MakeCommandButton(frmScript, "cmdCancel", "&Exit", "Exit this window");
     for (QPushButton* button : {cmdOpen, cmdSave, cmdCheck, cmdStart, cmdCancel})
         buttons->addWidget(button);
     layout->addLayout(buttons);
@@ -200,7 +191,7 @@ void frmAuto::BuildEmailFrame() {
     UpDown3 = new UpDown("UpDown3", Frame1);
     grid->addWidget(UpDown3, 1, 2);
     connect(UpDown3, &UpDown::Stepped, this, [this](int d) { StepBox(txtEmailSendEvery, d); });
-    cmdEmailSetup = MakeButton(Frame1, "cmdEmailSetup", "E&mail config", "Configure email");
+    cmdEmailSetup = MakeCommandButton(Frame1, "cmdEmailSetup", "E&mail config", "Configure email");
     grid->addWidget(cmdEmailSetup, 2, 0, 1, 3);
     connect(cmdEmailSetup, &QPushButton::clicked, this, [this] {
         frmEmailConfig window(this);
@@ -217,14 +208,14 @@ void frmAuto::BuildManualFrame() {
     frmTest = new QGroupBox("Manual Control", this);
     frmTest->setObjectName("frmTest");
     auto* row = new QHBoxLayout(frmTest);
-    cmdInsert = MakeButton(frmTest, "cmdInsert", "Insert",
-                           "Insert a fiber into the faceplates using the Automatic Loader");
-    cmdSlacken = MakeButton(frmTest, "cmdSlacken", "Slacken",
-                            "Slacken the fiber in the Automatic Loader to avoid the fiber "
-                            "dragging on the faceplate while the fiber is broken");
-    cmdDiscard = MakeButton(frmTest, "cmdDiscard", "Discard",
-                            "Withdraw the broken fiber from the faceplates and discard the "
-                            "broken end");
+    cmdInsert = MakeCommandButton(frmTest, "cmdInsert", "Insert",
+                                  "Insert a fiber into the faceplates using the Automatic Loader");
+    cmdSlacken = MakeCommandButton(frmTest, "cmdSlacken", "Slacken",
+                                   "Slacken the fiber in the Automatic Loader to avoid the fiber "
+                                   "dragging on the faceplate while the fiber is broken");
+    cmdDiscard = MakeCommandButton(frmTest, "cmdDiscard", "Discard",
+                                   "Withdraw the broken fiber from the faceplates and discard the "
+                                   "broken end");
     for (QPushButton* button : {cmdInsert, cmdSlacken, cmdDiscard}) row->addWidget(button);
     connect(cmdInsert, &QPushButton::clicked, this, &frmAuto::cmdInsert_Click);
     connect(cmdSlacken, &QPushButton::clicked, this, &frmAuto::cmdSlacken_Click);

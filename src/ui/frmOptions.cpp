@@ -20,16 +20,10 @@
 #include "params/ConfigFile.h"
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"
+#include "ui/CommandButton.h"
 #include "ui/LeaveValidation.h"
 
 namespace {
-
-QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
 
 QCheckBox* MakeCheck(const QString& name, const QString& caption, QWidget* parent) {
     auto* box = new QCheckBox(caption, parent);
@@ -61,7 +55,7 @@ frmOptions::frmOptions(QWidget* parent) : QDialog(parent) {
     column->addWidget(frmLT);
 
     BuildConfigFrame();
-    cmdDone = MakeButton("cmdDone", "&Done", this);
+    cmdDone = MakeCommandButton(this, "cmdDone", "&Done");
     connect(cmdDone, &QPushButton::clicked, this, &QDialog::accept);
     column->addWidget(cmdDone, 0, Qt::AlignRight);
 
@@ -109,7 +103,7 @@ void frmOptions::BuildMiscFrame() {
     connect(cmbWaveList, &QComboBox::activated, this,
             [this](int index) { ChooseBreakSound(sounds_, index); });
     grid->addWidget(cmbWaveList, row, 1);
-    cmdPlay = MakeButton("cmdPlay", "&Play", frmMisc);
+    cmdPlay = MakeCommandButton(frmMisc, "cmdPlay", "&Play");
     connect(cmdPlay, &QPushButton::clicked, this, &frmOptions::cmdPlay_Click);
     grid->addWidget(cmdPlay, row++, 2);
 
@@ -142,10 +136,10 @@ void frmOptions::BuildConfigFrame() {
     lblConfig->setWordWrap(true);
     box->addWidget(lblConfig);
     auto* row = new QHBoxLayout;
-    cmdReadCfg = MakeButton("cmdReadCfg", "&Read file", frame);
-    cmdWriteCfg = MakeButton("cmdWriteCfg", "&Write all", frame);
-    cmdWriteDiffCfg = MakeButton("cmdWriteDiffCfg", "Write &changed", frame);
-    cmdResetCfg = MakeButton("cmdResetCfg", "Reset to &defaults", frame);
+    cmdReadCfg = MakeCommandButton(frame, "cmdReadCfg", "&Read file");
+    cmdWriteCfg = MakeCommandButton(frame, "cmdWriteCfg", "&Write all");
+    cmdWriteDiffCfg = MakeCommandButton(frame, "cmdWriteDiffCfg", "Write &changed");
+    cmdResetCfg = MakeCommandButton(frame, "cmdResetCfg", "Reset to &defaults");
     for (QPushButton* b : {cmdReadCfg, cmdWriteCfg, cmdWriteDiffCfg, cmdResetCfg})
         row->addWidget(b);
     box->addLayout(row);

@@ -5,30 +5,12 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#ifndef KORVANE_TEST_SUPPORT_DIR
-#error "KORVANE_TEST_SUPPORT_DIR must name the folder of the test support files"
-#endif
-
 HttpTestServer::HttpTestServer(const QString& certFile, const QString& keyFile) {
     secure_ = !certFile.isEmpty();
-    QStringList arguments{QStringLiteral(KORVANE_TEST_SUPPORT_DIR "/http_test_server.py"), "--dir",
-                          folder_.path()};
+    QStringList arguments{"--dir", folder_.path()};
     if (secure_)
         arguments << "--cert" << certFile << "--key" << keyFile;
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start("python3", arguments);
-    if (!process_.waitForStarted(10000))
-        return;
-    while (!process_.canReadLine() && process_.waitForReadyRead(10000)) {
-    }
-    port_ = process_.readLine().trimmed().toInt();
-}
-
-HttpTestServer::~HttpTestServer() {
-    if (process_.state() != QProcess::NotRunning) {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
+    port_ = process_.Start("http_test_server.py", arguments);
 }
 
 QString HttpTestServer::BaseUrl() const {

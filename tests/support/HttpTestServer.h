@@ -2,9 +2,10 @@
 // A real web server on 127.0.0.1 for the HTTP client's tests: the Python
 // script beside this file, serving a temporary folder over HTTP or HTTPS.
 
-#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+
+#include "support/ScriptServerProcess.h"
 
 class HttpTestServer {
 public:
@@ -12,9 +13,6 @@ public:
     // certificate and key files when both are given.
     explicit HttpTestServer(const QString& certFile = QString(),
                             const QString& keyFile = QString());
-    ~HttpTestServer();
-    HttpTestServer(const HttpTestServer&) = delete;
-    HttpTestServer& operator=(const HttpTestServer&) = delete;
 
     bool Running() const { return port_ > 0; }
     // "http://127.0.0.1:port/" (or https).
@@ -25,7 +23,7 @@ public:
 
 private:
     QTemporaryDir folder_;
-    QProcess process_;
+    ScriptServerProcess process_;
     int port_ = 0;
     bool secure_ = false;
 };

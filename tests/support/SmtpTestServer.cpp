@@ -5,13 +5,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#ifndef KORVANE_TEST_SUPPORT_DIR
-#error "KORVANE_TEST_SUPPORT_DIR must name the folder of the test support files"
-#endif
-
 SmtpTestServer::SmtpTestServer(const SmtpServerOptions& options) {
-    QStringList arguments{QStringLiteral(KORVANE_TEST_SUPPORT_DIR "/smtp_test_server.py"),
-                          "--messages", folder_.filePath("messages.jsonl"), "--wire",
+    QStringList arguments{"--messages", folder_.filePath("messages.jsonl"), "--wire",
                           folder_.filePath("wire.bin")};
     if (!options.certFile.isEmpty()) {
         arguments << "--cert" << options.certFile << "--key" << options.keyFile;
@@ -22,20 +17,7 @@ SmtpTestServer::SmtpTestServer(const SmtpServerOptions& options) {
                   << "--user" << options.user << "--password" << options.password;
     if (options.silent)
         arguments << "--silent";
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start("python3", arguments);
-    if (!process_.waitForStarted(10000))
-        return;
-    while (!process_.canReadLine() && process_.waitForReadyRead(10000)) {
-    }
-    port_ = process_.readLine().trimmed().toInt();
-}
-
-SmtpTestServer::~SmtpTestServer() {
-    if (process_.state() != QProcess::NotRunning) {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
+    port_ = process_.Start("smtp_test_server.py", arguments);
 }
 
 QList<ReceivedMail> SmtpTestServer::Messages() const {

@@ -5,10 +5,11 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include "support/ScriptServerProcess.h"
 
 struct SmtpServerOptions {
     QString certFile;  // with keyFile: offer STARTTLS, or TLS from the start
@@ -33,9 +34,6 @@ struct ReceivedMail {
 class SmtpTestServer {
 public:
     explicit SmtpTestServer(const SmtpServerOptions& options = SmtpServerOptions());
-    ~SmtpTestServer();
-    SmtpTestServer(const SmtpTestServer&) = delete;
-    SmtpTestServer& operator=(const SmtpTestServer&) = delete;
 
     bool Running() const { return port_ > 0; }
     int Port() const { return port_; }
@@ -45,7 +43,7 @@ public:
 
 private:
     QTemporaryDir folder_;
-    QProcess process_;
+    ScriptServerProcess process_;
     int port_ = 0;
 };
 
