@@ -14,9 +14,9 @@
 #include <cstdio>
 #include <random>
 
-#include "core/ProgramGlobals.h"
-#include "core/ProgramState.h"
-#include "core/Services.h"
+#include "program/ProgramGlobals.h"
+#include "startup/ProgramState.h"
+#include "seams/Services.h"
 #include "data/DataFile.h"
 #include "data/DataGlobals.h"
 #include "data/Datasheet.h"

@@ -15,15 +15,15 @@
 #include <new>
 #include <vector>
 
-#include "core/ProgramGlobals.h"
-#include "core/ProgramState.h"
-#include "core/Services.h"
+#include "program/ProgramGlobals.h"
+#include "startup/ProgramState.h"
+#include "seams/Services.h"
 #include "hw/ApTimer.h"
 #include "hw/Drive.h"
-#include "hw/MotorState.h"
-#include "hw/ParallelPort.h"
-#include "hw/PortIo.h"
-#include "motion/Motor.h"
+#include "hw/Motor.h"
+#include "hw/direct/ParallelPort.h"
+#include "seams/PortIo.h"
+#include "motion/Motion.h"
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"
 #include "platform/QtEventPump.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The common entry of every program type's executable.
 
-#include "core/ProgramGlobals.h"
+#include "program/ProgramGlobals.h"
 
 struct CommandLine {
     bool simulate = false;  // the simulated apparatus behind the ports

@@ -5,8 +5,8 @@
 #include <QTextStream>
 #include <utility>
 
-#include "core/ProgramGlobals.h"
-#include "core/Startup.h"
+#include "program/ProgramGlobals.h"
+#include "startup/Startup.h"
 
 #include "hw/ApTimer.h"
 

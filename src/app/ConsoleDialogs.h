@@ -2,7 +2,7 @@
 // The person's side of a headless run: every message goes to standard error
 // and every question takes its default answer.
 
-#include "core/Dialogs.h"
+#include "seams/Dialogs.h"
 
 class ConsoleDialogs : public Dialogs {
 public:

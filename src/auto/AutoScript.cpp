@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cmath>
 
-#include "core/ProgramGlobals.h"
-#include "core/Services.h"
+#include "program/ProgramGlobals.h"
+#include "seams/Services.h"
 #include "hw/ApTimer.h"
 #include "params/ConfigFile.h"
 #include "params/NumberText.h"

@@ -15,7 +15,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "hw/MoveResult.h"
+#include "seams/MoveResult.h"
 
 // What the run needs of the window that started it (the main window, or the
 // console of a headless run).

@@ -1,9 +1,9 @@
 #include "auto/Email.h"
 
 #include "auto/AutoModeState.h"
-#include "core/Mailer.h"
-#include "core/ProgramGlobals.h"
-#include "core/Services.h"
+#include "seams/Mailer.h"
+#include "program/ProgramGlobals.h"
+#include "seams/Services.h"
 #include "params/Parameters.h"
 
 EmailGlobals EmailState;

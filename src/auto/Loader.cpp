@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "auto/AutoModeState.h"
-#include "core/Services.h"
+#include "seams/Services.h"
 #include "hw/ApTimer.h"
 #include "hw/Drive.h"
 #include "params/Parameters.h"

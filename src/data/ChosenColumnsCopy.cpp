@@ -3,10 +3,10 @@
 #include <QStringList>
 #include <algorithm>
 
-#include "core/Services.h"
+#include "seams/Services.h"
 #include "data/DataGlobals.h"
 #include "params/Parameters.h"
-#include "params/Settings.h"
+#include "program/Settings.h"
 
 namespace {
 

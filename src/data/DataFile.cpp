@@ -13,19 +13,19 @@
 #include <optional>
 #include <vector>
 
-#include "core/AppWindows.h"
-#include "core/ProgramGlobals.h"
-#include "core/Services.h"
+#include "data/DataFileWindows.h"
+#include "program/ProgramGlobals.h"
+#include "seams/Services.h"
 #include "data/DataGlobals.h"
 #include "data/DataLine.h"
 #include "data/Datasheet.h"
-#include "data/DatasheetLayout.h"
+#include "program/DatasheetLayout.h"
 #include "data/DatasheetView.h"
 #include "data/Export.h"
 #include "params/SafeFile.h"
 #include "params/TextCodec.h"
 #include "params/Parameters.h"
-#include "params/Settings.h"
+#include "program/Settings.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/ProgramGlobals.h"
-#include "core/Services.h"
+#include "program/ProgramGlobals.h"
+#include "seams/Services.h"
 #include "data/DataGlobals.h"
-#include "data/DatasheetLayout.h"
+#include "program/DatasheetLayout.h"
 #include "params/TextCodec.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/Services.h"
+#include "seams/Services.h"
 #include "data/DataGlobals.h"
 #include "data/DataLine.h"
-#include "data/DatasheetLayout.h"
+#include "program/DatasheetLayout.h"
 #include "data/DatasheetView.h"
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"

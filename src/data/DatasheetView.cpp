@@ -1,6 +1,6 @@
 #include "data/DatasheetView.h"
 
-#include "core/AppWindows.h"
+#include "data/DataFileWindows.h"
 #include "data/DataGlobals.h"
 
 namespace {

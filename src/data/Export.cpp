@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/AppWindows.h"
-#include "core/Services.h"
+#include "data/DataFileWindows.h"
+#include "seams/Services.h"
 #include "data/DataGlobals.h"
 #include "data/DataLine.h"
 #include "data/Datasheet.h"
@@ -13,7 +13,7 @@
 #include "params/SafeFile.h"
 #include "params/TextCodec.h"
 #include "params/Parameters.h"
-#include "params/Settings.h"
+#include "program/Settings.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "core/Services.h"
+#include "seams/Services.h"
 #include "data/DataFile.h"
 #include "data/DataGlobals.h"
 #include "data/DataLine.h"

@@ -4,7 +4,7 @@
 // export writes the whole datasheet to a file the person names, as the
 // export window would with its defaults.
 
-#include "core/AppWindows.h"
+#include "data/DataFileWindows.h"
 
 class HeadlessDataFileWindows : public DataFileWindows {
 public:

@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QStandardPaths>
 
-#include "core/ProgramGlobals.h"
-#include "core/Services.h"
+#include "program/ProgramGlobals.h"
+#include "seams/Services.h"
 #include "data/DataFile.h"
 #include "data/DataGlobals.h"
 #include "params/Parameters.h"

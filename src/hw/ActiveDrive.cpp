@@ -1,10 +1,10 @@
 // Which drive the program uses: chosen once, by the program type, when the
 // program connects to the apparatus.
 
-#include "core/ProgramGlobals.h"
-#include "hw/ControllerDrive.h"
-#include "hw/DirectDrive.h"
-#include "hw/MotorState.h"
+#include "program/ProgramGlobals.h"
+#include "hw/controller/ControllerDrive.h"
+#include "hw/direct/DirectDrive.h"
+#include "hw/Motor.h"
 
 void ConnectDrive() {
     if (Prog.Rabbit)

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/Services.h"
+#include "seams/Services.h"
 
 ApTimerState ApTimerGlobals;
 

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "hw/MoveResult.h"
+#include "seams/MoveResult.h"
 
 // Stop-mask bits of a move request (sent unchanged to the System Controller).
 inline constexpr uint8_t kStopOnBreak = 0x04;

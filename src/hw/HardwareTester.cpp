@@ -1,8 +1,8 @@
 #include "hw/HardwareTester.h"
 
-#include "core/ProgramGlobals.h"
+#include "program/ProgramGlobals.h"
 #include "hw/Drive.h"
-#include "hw/MotorState.h"
+#include "hw/Motor.h"
 
 namespace {
 

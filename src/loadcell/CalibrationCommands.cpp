@@ -2,14 +2,14 @@
 
 #include <QFileInfo>
 
-#include "core/ProgramEnd.h"
-#include "core/ProgramGlobals.h"
-#include "core/Services.h"
-#include "hw/RabbitStuff.h"
+#include "startup/ProgramEnd.h"
+#include "program/ProgramGlobals.h"
+#include "seams/Services.h"
+#include "hw/controller/RabbitStuff.h"
 #include "params/NumberFormat.h"
 #include "params/NumberText.h"
 #include "params/Parameters.h"
-#include "params/Settings.h"
+#include "program/Settings.h"
 #include "params/Utilities.h"
 
 CalibrationWindowState CalWindow;

@@ -5,16 +5,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "data/SafeFile.h"
-#include "data/TextCodec.h"
+#include "params/SafeFile.h"
+#include "params/TextCodec.h"
 #include "hw/ApTimer.h"
-#include "hw/RabbitStuff.h"
+#include "hw/controller/RabbitStuff.h"
 #include "loadcell/Regression.h"
 #include "params/NumberFormat.h"
 #include "params/NumberText.h"
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"
-#include "params/Settings.h"
+#include "program/Settings.h"
 
 LoadCellGlobals LoadCell;
 
@@ -166,7 +166,7 @@ void ConfigureLoadSampling(int channel, int samples, int threshold) {
 }
 
 std::optional<float> ReadSignal() {
-    const std::optional<RabbitCodec::LoadStatus> status = RabbitStuff::ReadLoadStatus();
+    const std::optional<ControllerCodec::LoadStatus> status = RabbitStuff::ReadLoadStatus();
     if (!status)
         return std::nullopt;
     return float(double(status->loadSum) / std::max<int>(1, LoadCell.SamplesPerReading));
@@ -258,7 +258,7 @@ bool ForceZero() {
     ApTimer::WaitMs(50);
     double total = 0;
     for (int i = 0; i < kZeroReadings; ++i) {
-        const std::optional<RabbitCodec::LoadStatus> status = RabbitStuff::ReadLoadStatus();
+        const std::optional<ControllerCodec::LoadStatus> status = RabbitStuff::ReadLoadStatus();
         if (!status)
             return false;
         total += status->loadSum;

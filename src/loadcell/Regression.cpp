@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/Services.h"
+#include "seams/Services.h"
 #include "params/NumberText.h"
 
 namespace Math {

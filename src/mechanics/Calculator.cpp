@@ -1,6 +1,6 @@
 #include "mechanics/Calculator.h"
 
-#include "core/ProgramGlobals.h"
+#include "program/ProgramGlobals.h"
 #include "mechanics/Fiber.h"
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"

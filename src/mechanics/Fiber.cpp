@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <limits>
 
-#include "core/Services.h"
+#include "seams/Services.h"
 #include "params/Parameters.h"
 
 FiberModelState FiberState;

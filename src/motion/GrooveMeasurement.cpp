@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "auto/Loader.h"
-#include "core/Dialogs.h"
-#include "core/Services.h"
-#include "hw/MotorState.h"
-#include "motion/Motor.h"
-#include "motion/Zero.h"
+#include "seams/Dialogs.h"
+#include "seams/Services.h"
+#include "hw/Motor.h"
+#include "motion/Motion.h"
+#include "motion/ZeroPosition.h"
 #include "params/Parameters.h"
 
 GrooveDepthGlobals Groove;

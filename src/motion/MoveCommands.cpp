@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "auto/AutoModeState.h"
-#include "core/Services.h"
+#include "seams/Services.h"
 #include "hw/ApTimer.h"
-#include "hw/MotorState.h"
-#include "hw/ParallelPort.h"
-#include "motion/Motor.h"
+#include "hw/Motor.h"
+#include "hw/direct/ParallelPort.h"
+#include "motion/Motion.h"
 #include "motion/RunToBreak.h"
 #include "params/Parameters.h"
 #include "params/Utilities.h"

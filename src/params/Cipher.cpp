@@ -2,8 +2,8 @@
 
 #include <QByteArray>
 
-#include "core/ProgramGlobals.h"
-#include "params/Settings.h"
+#include "program/ProgramGlobals.h"
+#include "program/Settings.h"
 
 namespace {
 

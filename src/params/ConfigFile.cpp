@@ -5,7 +5,7 @@
 #include <QStandardPaths>
 #include <algorithm>
 
-#include "core/Services.h"
+#include "seams/Services.h"
 #include "params/ParameterTable.h"
 #include "params/SafeFile.h"
 #include "params/TextCodec.h"

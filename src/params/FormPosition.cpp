@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "params/NumberText.h"
-#include "params/Settings.h"
+#include "program/Settings.h"
 #include "params/Utilities.h"
 
 namespace {

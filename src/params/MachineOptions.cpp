@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "core/ProgramGlobals.h"
+#include "program/ProgramGlobals.h"
 #include "params/Parameters.h"
 
 namespace {

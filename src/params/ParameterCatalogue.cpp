@@ -2,8 +2,8 @@
 // expressions evaluated at each run, so a bound can follow another
 // parameter's current value.
 
-#include "core/ProgramGlobals.h"
-#include "data/DatasheetLayout.h"
+#include "program/ProgramGlobals.h"
+#include "program/DatasheetLayout.h"
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"
 

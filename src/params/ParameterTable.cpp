@@ -3,10 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#include "core/Services.h"
+#include "seams/Services.h"
 #include "params/Cipher.h"
 #include "params/NumberText.h"
-#include "params/Settings.h"
+#include "program/Settings.h"
 #include "params/Utilities.h"
 
 ParameterStateRecord ParameterState;

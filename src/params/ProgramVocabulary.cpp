@@ -1,6 +1,6 @@
 #include "params/ProgramVocabulary.h"
 
-#include "core/ProgramGlobals.h"
+#include "program/ProgramGlobals.h"
 
 namespace {
 

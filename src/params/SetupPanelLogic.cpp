@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/ProgramGlobals.h"
-#include "core/Services.h"
+#include "program/ProgramGlobals.h"
+#include "seams/Services.h"
 #include "params/NumberText.h"
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/Services.h"
+#include "seams/Services.h"
 #include "params/NumberFormat.h"
 #include "params/NumberText.h"
 

@@ -4,7 +4,7 @@
 // transfer runs on the calling thread through curl's multi interface, which
 // lets the caller's `whileWaiting` run between short polls.
 
-#include "core/HttpFetcher.h"
+#include "seams/HttpFetcher.h"
 
 class CurlHttpFetcher : public HttpFetcher {
 public:

@@ -5,7 +5,7 @@
 // The exchange runs on the calling thread through curl's multi interface so
 // that the caller's `whileWaiting` keeps the windows repainting.
 
-#include "core/Mailer.h"
+#include "seams/Mailer.h"
 
 class CurlMailer : public Mailer {
 public:

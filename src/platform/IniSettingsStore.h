@@ -5,7 +5,7 @@
 #include <QSettings>
 #include <memory>
 
-#include "core/SettingsStore.h"
+#include "seams/SettingsStore.h"
 
 class IniSettingsStore : public SettingsStore {
 public:

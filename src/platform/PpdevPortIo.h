@@ -26,7 +26,7 @@
 #include <memory>
 #include <vector>
 
-#include "hw/PortIo.h"
+#include "seams/PortIo.h"
 #include "platform/UniqueFd.h"
 
 class SpeakerPort;

@@ -3,7 +3,7 @@
 
 #include <QCoreApplication>
 
-#include "core/EventPump.h"
+#include "seams/EventPump.h"
 
 class QtEventPump : public EventPump {
 public:

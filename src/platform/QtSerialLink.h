@@ -16,7 +16,7 @@
 #include <functional>
 #include <map>
 
-#include "hw/SerialLink.h"
+#include "seams/SerialLink.h"
 
 // The settings key of the configured device path (shared section).
 inline constexpr const char* kSerialDeviceSetting = "SerialDevice";

@@ -1,6 +1,6 @@
 #include "platform/SpeakerPort.h"
 
-#include "hw/PortIo.h"
+#include "seams/PortIo.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && __has_include(<sys/io.h>)
 #include <sys/io.h>

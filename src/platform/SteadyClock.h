@@ -1,7 +1,7 @@
 #pragma once
 // The real performance counter: CLOCK_MONOTONIC in nanoseconds.
 
-#include "core/Clock.h"
+#include "seams/Clock.h"
 
 class SteadyClock : public Clock {
 public:

@@ -44,7 +44,7 @@
 #include <random>
 #include <vector>
 
-#include "core/Clock.h"
+#include "seams/Clock.h"
 #include "sim/BreakDetector.h"
 #include "sim/BreakTruthFile.h"
 #include "sim/FiberPopulation.h"

@@ -6,7 +6,7 @@
 
 #include <mutex>
 
-#include "hw/PortIo.h"
+#include "seams/PortIo.h"
 #include "sim/BendRig.h"
 #include "sim/LoaderModel.h"
 

@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "core/Clock.h"
+#include "seams/Clock.h"
 
 class VirtualClock : public Clock {
 public:

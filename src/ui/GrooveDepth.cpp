@@ -7,11 +7,11 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "core/Services.h"
-#include "hw/MotorState.h"
+#include "seams/Services.h"
+#include "hw/Motor.h"
 #include "motion/GrooveMeasurement.h"
-#include "motion/Motor.h"
-#include "motion/Zero.h"
+#include "motion/Motion.h"
+#include "motion/ZeroPosition.h"
 #include "params/Parameters.h"
 #include "ui/CommandButton.h"
 

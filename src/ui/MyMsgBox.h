@@ -7,7 +7,7 @@
 #include <QDialog>
 #include <array>
 
-#include "core/Dialogs.h"
+#include "seams/Dialogs.h"
 
 class QGridLayout;
 class QHBoxLayout;

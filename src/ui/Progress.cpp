@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/Services.h"
+#include "seams/Services.h"
 #include "ui/LineBreaks.h"
 
 Progress::Progress(QWidget* parent) : QDialog(parent) {

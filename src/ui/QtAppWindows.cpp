@@ -3,12 +3,12 @@
 #include <QApplication>
 
 #include "auto/Loader.h"
-#include "core/ApparatusConnection.h"
-#include "core/Services.h"
+#include "startup/ApparatusConnection.h"
+#include "seams/Services.h"
 #include "data/DataGlobals.h"
-#include "hw/ParallelPort.h"
-#include "motion/Motor.h"
-#include "motion/Zero.h"
+#include "hw/direct/ParallelPort.h"
+#include "motion/Motion.h"
+#include "motion/ZeroPosition.h"
 #include "params/Parameters.h"
 #include "ui/frmHardware.h"
 #include "ui/grdResults.h"

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "core/AppWindows.h"
+#include "startup/AppWindows.h"
 #include "data/HeadlessDataFileWindows.h"
 #include "ui/frmMain.h"
 #include "ui/frmSplash.h"

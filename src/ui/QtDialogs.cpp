@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/ProgramGlobals.h"
+#include "program/ProgramGlobals.h"
 #include "ui/LineBreaks.h"
 #include "ui/MyMsgBox.h"
 #include "ui/Progress.h"

@@ -6,7 +6,7 @@
 #include <QString>
 #include <memory>
 
-#include "core/Dialogs.h"
+#include "seams/Dialogs.h"
 
 class Progress;
 class QWidget;

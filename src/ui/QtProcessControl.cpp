@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <cstdio>
 
-#include "core/Services.h"
+#include "seams/Services.h"
 
 void QtProcessControl::UnloadAllWindows() {
     // Close the other windows first; the main window's close ends the process.

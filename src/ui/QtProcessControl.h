@@ -2,7 +2,7 @@
 // Ends the program: closes every window (the main window's close runs the
 // shut-down) and leaves the process.
 
-#include "core/ProcessControl.h"
+#include "seams/ProcessControl.h"
 
 class QtProcessControl : public ProcessControl {
 public:

@@ -4,7 +4,7 @@
 #include <QSoundEffect>
 #include <memory>
 
-#include "core/Sound.h"
+#include "seams/Sound.h"
 
 class QtSound : public Sound {
 public:

@@ -13,7 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "hw/MotorState.h"
+#include "hw/Motor.h"
 #include "params/NumberText.h"
 #include "params/Parameters.h"
 #include "params/ProgramVocabulary.h"

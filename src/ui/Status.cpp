@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/Services.h"
+#include "seams/Services.h"
 #include "ui/LineBreaks.h"
 
 Status::Status(QWidget* parent) : QDialog(parent) {

@@ -7,8 +7,8 @@
 #include <QPushButton>
 
 #include "BuildNumber.h"
-#include "core/ProgramGlobals.h"
-#include "core/Services.h"
+#include "program/ProgramGlobals.h"
+#include "seams/Services.h"
 #include "platform/ParportReport.h"
 
 QString AboutVersionText() {

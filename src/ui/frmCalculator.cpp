@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/ProgramGlobals.h"
+#include "program/ProgramGlobals.h"
 #include "params/NumberText.h"
 #include "params/Parameters.h"
 #include "ui/LeaveValidation.h"

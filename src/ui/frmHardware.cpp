@@ -13,11 +13,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/ApparatusConnection.h"
-#include "core/ProgramGlobals.h"
-#include "core/Services.h"
+#include "startup/ApparatusConnection.h"
+#include "program/ProgramGlobals.h"
+#include "seams/Services.h"
 #include "hw/ApTimer.h"
-#include "hw/ParallelPort.h"
+#include "hw/direct/ParallelPort.h"
 #include "params/Parameters.h"
 #include "params/Utilities.h"
 

@@ -12,7 +12,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-#include "core/ProgramGlobals.h"
+#include "program/ProgramGlobals.h"
 
 namespace {
 

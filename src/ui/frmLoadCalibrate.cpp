@@ -18,10 +18,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/ProgramEnd.h"
-#include "core/ProgramGlobals.h"
-#include "core/Services.h"
-#include "hw/RabbitStuff.h"
+#include "startup/ProgramEnd.h"
+#include "program/ProgramGlobals.h"
+#include "seams/Services.h"
+#include "hw/controller/RabbitStuff.h"
 #include "loadcell/CalibrationCommands.h"
 #include "loadcell/LoadAdc.h"
 #include "params/NumberText.h"

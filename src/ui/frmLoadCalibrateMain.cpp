@@ -10,8 +10,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/ProgramEnd.h"
-#include "core/ProgramGlobals.h"
+#include "startup/ProgramEnd.h"
+#include "program/ProgramGlobals.h"
 #include "loadcell/CalibrationCommands.h"
 #include "loadcell/LoadAdc.h"
 #include "params/Parameters.h"

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "motion/Motor.h"
+#include "motion/Motion.h"
 
 frmMoving::frmMoving(QWidget* parent) : QDialog(parent) {
     setObjectName("frmMoving");

@@ -13,10 +13,10 @@
 #include <QVBoxLayout>
 #include <initializer_list>
 
-#include "core/ProgramGlobals.h"
-#include "core/Services.h"
+#include "program/ProgramGlobals.h"
+#include "seams/Services.h"
 #include "data/DataGlobals.h"
-#include "motion/Motor.h"
+#include "motion/Motion.h"
 #include "params/ConfigFile.h"
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"

@@ -5,7 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 
-#include "core/ProgramGlobals.h"
+#include "program/ProgramGlobals.h"
 
 frmSplash::frmSplash(QWidget* parent)
     : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {

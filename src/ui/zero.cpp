@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "core/ProgramGlobals.h"
-#include "motion/Zero.h"
+#include "program/ProgramGlobals.h"
+#include "motion/ZeroPosition.h"
 #include "ui/CommandButton.h"
 #include "ui/GrooveDepth.h"
 

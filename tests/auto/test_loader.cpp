@@ -10,7 +10,7 @@
 
 #include "auto/AutoModeState.h"
 #include "auto/Loader.h"
-#include "core/Services.h"
+#include "seams/Services.h"
 #include "hw/ApTimer.h"
 #include "params/Parameters.h"
 #include "sim/SimulatedPortIo.h"

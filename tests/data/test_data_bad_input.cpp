@@ -8,7 +8,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "core/Services.h"
+#include "seams/Services.h"
 #include "data/DataFile.h"
 #include "data/DataFixture.h"
 #include "data/DataGlobals.h"

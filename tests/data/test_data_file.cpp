@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "core/AppWindows.h"
+#include "startup/AppWindows.h"
 #include "data/DataFile.h"
 #include "data/DataFixture.h"
 #include "data/DataGlobals.h"

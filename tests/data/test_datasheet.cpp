@@ -5,7 +5,7 @@
 #include "data/DataFixture.h"
 #include "data/DataGlobals.h"
 #include "data/Datasheet.h"
-#include "data/DatasheetLayout.h"
+#include "program/DatasheetLayout.h"
 #include "data/DatasheetView.h"
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"

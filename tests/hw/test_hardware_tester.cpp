@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "core/Services.h"
+#include "seams/Services.h"
 #include "hw/ApTimer.h"
 #include "hw/HardwareTester.h"
-#include "hw/MotorState.h"
-#include "hw/ParallelPort.h"
+#include "hw/Motor.h"
+#include "hw/direct/ParallelPort.h"
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"
 #include "sim/SimulatedPortIo.h"

@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "hw/RabbitStuff.h"
+#include "hw/controller/RabbitStuff.h"
 #include "loadcell/CalibrationCommands.h"
 #include "loadcell/LoadAdc.h"
 #include "params/Parameters.h"

@@ -7,12 +7,12 @@
 #include <memory>
 
 #include "auto/Loader.h"
-#include "core/Services.h"
+#include "seams/Services.h"
 #include "hw/ApTimer.h"
-#include "hw/MotorState.h"
+#include "hw/Motor.h"
 #include "motion/GrooveMeasurement.h"
-#include "motion/Motor.h"
-#include "motion/Zero.h"
+#include "motion/Motion.h"
+#include "motion/ZeroPosition.h"
 #include "params/Parameters.h"
 #include "sim/SimulatedPortIo.h"
 #include "support/DirectDriveFixture.h"

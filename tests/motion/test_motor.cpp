@@ -5,12 +5,12 @@
 
 #include <memory>
 
-#include "core/Services.h"
+#include "seams/Services.h"
 #include "hw/ApTimer.h"
-#include "hw/MotorState.h"
-#include "hw/ParallelPort.h"
+#include "hw/Motor.h"
+#include "hw/direct/ParallelPort.h"
 #include "motion/AlertRepeat.h"
-#include "motion/Motor.h"
+#include "motion/Motion.h"
 #include "motion/MovingView.h"
 #include "params/Parameters.h"
 #include "sim/SimulatedPortIo.h"

@@ -7,17 +7,17 @@
 
 #include <QTemporaryDir>
 
-#include "core/Services.h"
+#include "seams/Services.h"
 #include "data/DataFile.h"
 #include "data/DataGlobals.h"
 #include "data/Datasheet.h"
 #include "data/HeadlessDataFileWindows.h"
 #include "hw/Drive.h"
-#include "hw/MotorState.h"
-#include "hw/RabbitStuff.h"
+#include "hw/Motor.h"
+#include "hw/controller/RabbitStuff.h"
 #include "motion/MoveCommands.h"
 #include "motion/RunToBreak.h"
-#include "motion/Zero.h"
+#include "motion/ZeroPosition.h"
 #include "params/ParameterTable.h"
 #include "support/ScPtyFixture.h"
 

@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "core/Services.h"
+#include "seams/Services.h"
 #include "hw/ApTimer.h"
-#include "hw/MotorState.h"
-#include "motion/Motor.h"
-#include "motion/Zero.h"
+#include "hw/Motor.h"
+#include "motion/Motion.h"
+#include "motion/ZeroPosition.h"
 #include "params/Parameters.h"
 #include "sim/SimulatedPortIo.h"
 #include "support/DirectDriveFixture.h"

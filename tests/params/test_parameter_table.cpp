@@ -3,8 +3,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 
-#include "core/ProgramState.h"
-#include "core/Services.h"
+#include "startup/ProgramState.h"
+#include "seams/Services.h"
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"
 #include "platform/IniSettingsStore.h"

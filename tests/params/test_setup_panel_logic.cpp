@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Services.h"
+#include "seams/Services.h"
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"
 #include "params/SetupPanelLogic.h"

@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "core/Services.h"
+#include "seams/Services.h"
 #include "params/FormPosition.h"
 #include "params/StringBuilder.h"
 #include "params/Utilities.h"

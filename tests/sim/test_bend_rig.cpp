@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "core/Services.h"
+#include "seams/Services.h"
 #include "hw/ApTimer.h"
-#include "hw/MotorState.h"
-#include "hw/ParallelPort.h"
+#include "hw/Motor.h"
+#include "hw/direct/ParallelPort.h"
 #include "mechanics/Fiber.h"
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"

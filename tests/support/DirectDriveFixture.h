@@ -3,10 +3,10 @@
 // rig): the driver opened, LPT1 chosen, the drive connected and set up.
 // False when the driver could not be opened.
 
-#include "core/Services.h"
+#include "seams/Services.h"
 #include "hw/Drive.h"
-#include "hw/ParallelPort.h"
-#include "hw/PortIo.h"
+#include "hw/direct/ParallelPort.h"
+#include "seams/PortIo.h"
 
 [[nodiscard]] inline bool ConnectDirectDrive(PortIo& port) {
     Svc().portIo = &port;

@@ -1,7 +1,7 @@
 #include "support/ProgramFixture.h"
 
-#include "core/ProgramState.h"
-#include "core/Services.h"
+#include "startup/ProgramState.h"
+#include "seams/Services.h"
 
 TestServices::TestServices() {
     Services& s = Svc();

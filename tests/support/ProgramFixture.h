@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ProgramGlobals.h"
+#include "program/ProgramGlobals.h"
 #include "sim/VirtualClock.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDoubles.h"

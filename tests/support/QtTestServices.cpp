@@ -1,7 +1,7 @@
 #include "support/QtTestServices.h"
 
-#include "core/ProgramState.h"
-#include "core/Services.h"
+#include "startup/ProgramState.h"
+#include "seams/Services.h"
 #include "params/ParameterTable.h"
 
 void QtTestServices::Start(ProgramKind kind, PortIo* portIo) {

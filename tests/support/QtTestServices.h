@@ -6,7 +6,7 @@
 #include <QList>
 #include <memory>
 
-#include "core/ProgramGlobals.h"
+#include "program/ProgramGlobals.h"
 #include "sim/VirtualClock.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDoubles.h"

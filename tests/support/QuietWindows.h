@@ -2,8 +2,8 @@
 // Start-up's windows in a test that shows none of them: every call does
 // nothing; a test overrides what it watches.
 
-#include "core/AppWindows.h"
-#include "core/ProgramGlobals.h"
+#include "startup/AppWindows.h"
+#include "program/ProgramGlobals.h"
 
 class QuietWindows : public AppWindows {
 public:

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "hw/PortIo.h"
+#include "seams/PortIo.h"
 
 // A driver that records every call and answers from a table.
 class RecordingPortIo : public PortIo {

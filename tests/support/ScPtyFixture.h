@@ -9,9 +9,9 @@
 #include <map>
 #include <memory>
 
-#include "core/Services.h"
+#include "seams/Services.h"
 #include "hw/ApTimer.h"
-#include "hw/RabbitStuff.h"
+#include "hw/controller/RabbitStuff.h"
 #include "params/Parameters.h"
 #include "platform/QtSerialLink.h"
 #include "platform/SteadyClock.h"
@@ -82,12 +82,12 @@ protected:
     void Connect() { ASSERT_TRUE(RabbitStuff::OpenControllerPort(kSimulatorCom)); }
     void Faults(const FaultPlan& plan) { server->SetFaults(plan); }
     // Polls "?" until the controller's move has ended (or `seconds` passed).
-    RabbitCodec::Status WaitForMoveEnd(double seconds = 10) {
+    ControllerCodec::Status WaitForMoveEnd(double seconds = 10) {
         ApTimerRecord limit;
         ApTimer::Start(limit, float(seconds));
-        RabbitCodec::Status status;
+        ControllerCodec::Status status;
         do status = RabbitStuff::ReadStatus().value();
-        while (status.state == RabbitCodec::State::Moving && !ApTimer::Expired(limit));
+        while (status.state == ControllerCodec::State::Moving && !ApTimer::Expired(limit));
         return status;
     }
     template <class F>

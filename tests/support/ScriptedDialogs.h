@@ -8,7 +8,7 @@
 #include <deque>
 #include <vector>
 
-#include "core/Dialogs.h"
+#include "seams/Dialogs.h"
 #include "support/QtPrinters.h"
 
 struct DialogRecord {

@@ -7,10 +7,10 @@
 #include <functional>
 #include <vector>
 
-#include "core/EventPump.h"
-#include "core/ProcessControl.h"
-#include "core/SettingsStore.h"
-#include "core/Sound.h"
+#include "seams/EventPump.h"
+#include "seams/ProcessControl.h"
+#include "seams/SettingsStore.h"
+#include "seams/Sound.h"
 
 class VirtualClock;
 

@@ -16,15 +16,15 @@
 #include <cmath>
 #include <memory>
 
-#include "core/ProgramGlobals.h"
-#include "core/Services.h"
+#include "program/ProgramGlobals.h"
+#include "seams/Services.h"
 #include "data/DataFile.h"
 #include "data/DataGlobals.h"
 #include "data/Datasheet.h"
 #include "hw/ApTimer.h"
-#include "hw/MotorState.h"
+#include "hw/Motor.h"
 #include "mechanics/Fiber.h"
-#include "motion/Motor.h"
+#include "motion/Motion.h"
 #include "motion/MoveCommands.h"
 #include "params/Parameters.h"
 #include "params/SetupPanelLogic.h"

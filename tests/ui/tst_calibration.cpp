@@ -16,11 +16,11 @@
 #include <QtTest>
 #include <cmath>
 
-#include "core/ProgramEnd.h"
-#include "core/ProgramGlobals.h"
-#include "core/Services.h"
+#include "startup/ProgramEnd.h"
+#include "program/ProgramGlobals.h"
+#include "seams/Services.h"
 #include "hw/ApTimer.h"
-#include "hw/RabbitStuff.h"
+#include "hw/controller/RabbitStuff.h"
 #include "loadcell/CalibrationCommands.h"
 #include "loadcell/LoadAdc.h"
 #include "params/NumberText.h"

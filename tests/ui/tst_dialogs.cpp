@@ -22,8 +22,8 @@
 #include <functional>
 #include <memory>
 
-#include "core/ProgramGlobals.h"
-#include "core/Services.h"
+#include "program/ProgramGlobals.h"
+#include "seams/Services.h"
 #include "hw/ApTimer.h"
 #include "platform/QtEventPump.h"
 #include "sim/VirtualClock.h"

@@ -9,7 +9,7 @@
 #include <QtTest>
 
 #include "auto/Email.h"
-#include "core/Services.h"
+#include "seams/Services.h"
 #include "params/Parameters.h"
 #include "platform/CurlMailer.h"
 #include "support/QtTestServices.h"

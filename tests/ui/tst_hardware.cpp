@@ -6,12 +6,12 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "core/ProgramGlobals.h"
-#include "core/ProgramState.h"
-#include "core/Services.h"
+#include "program/ProgramGlobals.h"
+#include "startup/ProgramState.h"
+#include "seams/Services.h"
 #include "hw/ApTimer.h"
-#include "hw/MotorState.h"
-#include "hw/ParallelPort.h"
+#include "hw/Motor.h"
+#include "hw/direct/ParallelPort.h"
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"
 #include "support/QtTestServices.h"

@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "core/ProgramGlobals.h"
-#include "core/Services.h"
+#include "program/ProgramGlobals.h"
+#include "seams/Services.h"
 #include "support/QtTestServices.h"
 #include "ui/HelpKey.h"
 #include "ui/frmAbout.h"

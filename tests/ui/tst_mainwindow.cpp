@@ -16,9 +16,9 @@
 #include <memory>
 
 #include "auto/Loader.h"
-#include "core/ProgramGlobals.h"
-#include "core/ProgramState.h"
-#include "core/Services.h"
+#include "program/ProgramGlobals.h"
+#include "startup/ProgramState.h"
+#include "seams/Services.h"
 #include "data/DataFile.h"
 #include "data/Datasheet.h"
 #include "params/ParameterTable.h"

@@ -8,13 +8,13 @@
 #include <QtTest>
 #include <memory>
 
-#include "core/ProgramGlobals.h"
-#include "core/Services.h"
+#include "program/ProgramGlobals.h"
+#include "seams/Services.h"
 #include "hw/ApTimer.h"
 #include "hw/Drive.h"
-#include "hw/MotorState.h"
-#include "hw/ParallelPort.h"
-#include "motion/Motor.h"
+#include "hw/Motor.h"
+#include "hw/direct/ParallelPort.h"
+#include "motion/Motion.h"
 #include "params/Parameters.h"
 #include "sim/SimulatedPortIo.h"
 #include "support/DirectDriveFixture.h"

@@ -10,7 +10,7 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "hw/MotorState.h"
+#include "hw/Motor.h"
 #include "params/Parameters.h"
 #include "support/QtTestServices.h"
 #include "ui/LeaveValidation.h"

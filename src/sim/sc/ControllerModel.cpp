@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace RabbitCodec;
+using namespace ControllerCodec;
 
 namespace {
 
@@ -454,7 +454,7 @@ QByteArray ControllerModel::Upload() const {
 }
 
 QByteArray ControllerModel::FullStatus(int32_t loadSum) const {
-    RabbitCodec::FullStatus s;
+    ControllerCodec::FullStatus s;
     s.state = state_ & 0xF;
     s.loadSum = loadSum;
     s.stepRate = float(StepRate());

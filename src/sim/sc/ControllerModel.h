@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "hw/RabbitCodec.h"
+#include "seams/ControllerCodec.h"
 #include "sim/LoaderModel.h"
 #include "sim/sc/ScRig.h"
 
@@ -146,10 +146,10 @@ private:
     int64_t ms_ = 0;
     double pendingSeconds_ = 0;
     int32_t counter_ = 0;
-    int state_ = RabbitCodec::State::TargetReached;
+    int state_ = ControllerCodec::State::TargetReached;
     bool moving_ = false;
     Move move_;
-    std::vector<RabbitCodec::RecordedBreak> breaks_;  // the first 40 of the move
+    std::vector<ControllerCodec::RecordedBreak> breaks_;  // the first 40 of the move
     int breakCount_ = 0;
     QString switches_ = "0000";
     int output_ = 0;

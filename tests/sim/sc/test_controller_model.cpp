@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "hw/RabbitCodec.h"
+#include "seams/ControllerCodec.h"
 #include "sim/sc/ControllerModel.h"
 
-using namespace RabbitCodec;
+using namespace ControllerCodec;
 
 namespace {
 

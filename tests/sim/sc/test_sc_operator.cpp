@@ -9,12 +9,12 @@
 #include <functional>
 
 #include "hw/HardwareTester.h"
-#include "hw/MotorState.h"
+#include "hw/Motor.h"
 #include "support/ScPtyFixture.h"
 
 namespace {
 
-namespace State = RabbitCodec::State;
+namespace State = ControllerCodec::State;
 
 // One name=value field of an operator answer.
 QString Field(const QString& answer, const QString& name) {
@@ -225,7 +225,7 @@ TEST_F(HandSteppingTest, PulsesFromTheHardwareWindowMoveTheMotorBothWays) {
     EXPECT_EQ(Motor.MotorPosition, 20000 + 4 - 7 + 2);
     // A move afterwards ends where both think it does.
     RabbitStuff::Move(20100, 5000, 0, 0);
-    const RabbitCodec::Status s = WaitForMoveEnd();
+    const ControllerCodec::Status s = WaitForMoveEnd();
     EXPECT_EQ(s.state, State::TargetReached);
     EXPECT_EQ(TruePosition(), 20100);
 }

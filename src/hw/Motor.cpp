@@ -1,0 +1,3 @@
+#include "hw/Motor.h"
+
+MotorGlobals Motor;

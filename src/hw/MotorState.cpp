@@ -1,3 +1,0 @@
-#include "hw/MotorState.h"
-
-MotorGlobals Motor;

@@ -1,0 +1,358 @@
+#include "hw/controller/RabbitStuff.h"
+
+#include <algorithm>
+
+#include "startup/ProgramEnd.h"
+#include "program/ProgramGlobals.h"
+#include "seams/Services.h"
+#include "hw/ApTimer.h"
+#include "hw/DriveLog.h"
+#include "params/NumberText.h"
+#include "params/Parameters.h"
+
+RabbitStuffState RabbitGlobals;
+
+namespace RabbitStuff {
+
+namespace {
+
+using namespace ControllerCodec;
+
+SerialLink* Link() {
+    return RabbitGlobals.Port.get();
+}
+
+// Marks an exchange as running for as long as it lasts.
+class CommandGuard {
+public:
+    CommandGuard() : previous_(RabbitGlobals.CommandInProgress) {
+        RabbitGlobals.CommandInProgress = true;
+    }
+    ~CommandGuard() { RabbitGlobals.CommandInProgress = previous_; }
+    CommandGuard(const CommandGuard&) = delete;
+    CommandGuard& operator=(const CommandGuard&) = delete;
+
+private:
+    bool previous_;
+};
+
+// Where the reply starts in `buffer`: the letter's first occurrence, or the
+// start when no letter is expected; -1 when it has not come.
+qsizetype ReplyStart(const QByteArray& buffer, char letter) {
+    if (letter == 0)
+        return buffer.isEmpty() ? -1 : 0;
+    return buffer.indexOf(letter);
+}
+
+bool ReplyComplete(const QByteArray& buffer, char letter, int n, bool raw) {
+    const qsizetype at = ReplyStart(buffer, letter);
+    if (at < 0)
+        return false;
+    const qsizetype from = letter == 0 ? at : at + 1;
+    // Blanks may come anywhere in a textual reply; only data counts.
+    const qsizetype count = raw ? buffer.size() - from : DataCount(buffer, int(from));
+    return count >= n;
+}
+
+void SendCommand(const QByteArray& command) {
+    CommandGuard guard;
+    Put(command);
+}
+
+}  // namespace
+
+bool CommandInProgress() {
+    return RabbitGlobals.CommandInProgress;
+}
+
+void Put(const QByteArray& text) {
+    const QByteArray line = text + '\r';
+    ApTimerRecord timer;
+    ApTimer::Start(timer, kExchangeTimeout);
+    for (;;) {
+        SerialLink* port = Link();
+        if (!port)
+            return;
+        if (port->OutputBufferSize() - port->OutputQueued() >= line.size()) {
+            qCDebug(lcControllerWire, "-> %s", text.toPercentEncoding(" !?").constData());
+            port->Write(line);
+            return;
+        }
+        DoEvents();
+        if (ApTimer::Expired(timer)) {
+            CommsTimeout("Put");
+            ApTimer::Start(timer, kExchangeTimeout);
+        }
+    }
+}
+
+double ExchangeCap(int n) {
+    return 2.0 * kExchangeTimeout + 2.0 * (std::max(n, 0) + 16) / kCharactersPerSecond;
+}
+
+QByteArray Get(char letter, int n, bool showProgress, bool raw) {
+    QByteArray buffer;
+    ApTimerRecord timer;
+    ApTimer::Start(timer, kExchangeTimeout);
+    ApTimerRecord cap;
+    ApTimer::Start(cap, float(ExchangeCap(n)));
+    for (;;) {
+        DoEvents();
+        SerialLink* port = Link();
+        const QByteArray chunk = port ? port->ReadAll() : QByteArray();
+        if (!chunk.isEmpty()) {
+            buffer += chunk;
+            ApTimer::Restart(timer);
+            if (showProgress)
+                Svc().dialogs->UpdateProgress(std::min<int>(int(buffer.size()), n + 4),
+                                              RabbitGlobals.ProgressText);
+        }
+        if (ReplyComplete(buffer, letter, n, raw))
+            break;
+        if (ApTimer::Expired(timer) || ApTimer::Expired(cap)) {
+            // What came is not the reply; the caller reports the time-out.
+            if (ApTimer::Expired(cap))
+                buffer.clear();
+            break;
+        }
+    }
+    qCDebug(lcControllerWire, "<- %s", buffer.toPercentEncoding(" !?").constData());
+    const qsizetype at = ReplyStart(buffer, letter);
+    return at < 0 ? QByteArray() : buffer.mid(at);
+}
+
+bool PutGet(const QByteArray& command, int n, bool showProgress, bool raw) {
+    CommandGuard guard;
+    const char letter = command.isEmpty() ? 0 : command[0];
+    for (;;) {
+        if (!Link())
+            return false;
+        if (!command.isEmpty()) {
+            // Whatever waits before the command is sent (a reply that came
+            // after its time-out, line noise) is not the answer to it.
+            Link()->DiscardInput();
+            Put(command);
+        }
+        QByteArray reply = Get(letter, n, showProgress, raw);
+        if (reply.isEmpty()) {
+            CommsTimeout("PutGet " + QString::fromLatin1(command));
+            continue;
+        }
+        if (!raw)
+            reply = StripBlanks(reply);
+        const int needed = command.isEmpty() ? n : n + 1;
+        if (reply.isEmpty() || (letter != 0 && reply[0] != letter) || reply.size() < needed) {
+            CommsTimeout(QStringLiteral("Short string (%1 of %2)").arg(reply.size()).arg(n));
+            continue;
+        }
+        if (!raw) {
+            reply = reply.toUpper();
+            const int first = command.isEmpty() ? 0 : 1;
+            if (FirstNonHex(QByteArrayView(reply).sliced(first, n)) >= 0) {
+                CommsTimeout("Bad hex");
+                MsgBox(QString::fromLatin1(reply), Mb::OkOnly, QString());
+            }
+        }
+        RabbitGlobals.Reply = command.isEmpty() ? reply : reply.mid(1);
+        RabbitGlobals.Cursor = 1;
+        return true;
+    }
+}
+
+int32_t GetHex(int width) {
+    FieldReader reader(RabbitGlobals.Reply);
+    reader.Skip(RabbitGlobals.Cursor - 1);
+    RabbitGlobals.Cursor += width;
+    return reader.Hex(width);
+}
+
+uint32_t GetBytes(int count) {
+    FieldReader reader(RabbitGlobals.Reply);
+    reader.Skip(RabbitGlobals.Cursor - 1);
+    RabbitGlobals.Cursor += count;
+    return reader.Bytes(count);
+}
+
+float GetReal() {
+    return RealFromBits(uint32_t(GetHex(8)));
+}
+
+void CommsTimeout(const QString& operation) {
+    MyMsgBoxRequest box;
+    box.message = "Communications with System Controller timed out during \"" + operation +
+                  "\". Check that the System Controller is functioning and connected to the PC.";
+    box.buttons = {"&Cancel", "&Retry", QString(), QString()};
+    box.icon = Mb::Exclamation;
+    box.title = "COMMUNICATIONS TIMEOUT";
+    box.defaultButton = 2;
+    for (;;) {
+        if (Svc().dialogs->MyMsgBox(box) == 2)
+            break;
+        if (MsgBox("Are you sure you want to terminate " + Prog.ProgramType,
+                   Mb::YesNo | Mb::Question, QString()) == Mb::Yes) {
+            ClosePort();
+            EndProgram(QString(), "PROGRAM ENDING");
+        }
+    }
+    // Retry: stop whatever the controller is doing and let the caller try
+    // again. A device that went away and came back is opened again.
+    SerialLink* port = Link();
+    if (!port)
+        return;
+    port->DiscardOutput();
+    if (!port->IsOpen())
+        port->Open();
+    Put("\r!\r!\r");
+}
+
+void SendSwitches() {
+    SendCommand(SwitchesCommand(Param.Noisy, Param.ReverseSense, RabbitGlobals.MaxStepRateSwitch,
+                                Prog.IsBendTest));
+}
+
+void SetPosition(int32_t position) {
+    SendCommand(SetPositionCommand(position));
+}
+
+void Move(int32_t target, double stepRate, int stopMask, int fibers) {
+    SendCommand(MoveCommand(target, stepRate, stopMask, fibers));
+}
+
+void RateProfileMove(int32_t target, double initialRate, const std::array<double, 6>& profile,
+                     int stopMask, int fibers) {
+    SendCommand(ProfileMoveCommand(target, initialRate, profile, stopMask, fibers));
+}
+
+std::optional<float> RateProbe(double stepRate) {
+    if (!PutGet(RateProbeCommand(stepRate), 8))
+        return std::nullopt;
+    return GetReal();
+}
+
+void FullSpeed() {
+    SendCommand("X");
+}
+
+void Stop() {
+    SendCommand("!");
+}
+
+void BreakStop() {
+    SendCommand("!!");
+}
+
+void GoOn() {
+    SendCommand("g");
+}
+
+void SendSpeedFactor(double speedFactor) {
+    SendCommand(SpeedFactorCommand(speedFactor));
+}
+
+std::optional<Status> ReadStatus() {
+    if (!PutGet("?", kStatusLength))
+        return std::nullopt;
+    const Status status = DecodeStatus(RabbitGlobals.Reply);
+    RabbitGlobals.LastState = status.state;
+    RabbitGlobals.BreaksRecorded = status.breaks;
+    return status;
+}
+
+std::optional<LoadStatus> ReadLoadStatus() {
+    if (!PutGet("L", kLoadStatusLength))
+        return std::nullopt;
+    const LoadStatus status = DecodeLoadStatus(RabbitGlobals.Reply);
+    RabbitGlobals.LastState = status.state;
+    return status;
+}
+
+std::optional<FullStatus> ReadFullStatus() {
+    if (!PutGet("F", kFullStatusLength))
+        return std::nullopt;
+    return DecodeFullStatus(RabbitGlobals.Reply);
+}
+
+std::optional<FullStatus> ReadAveragedStatus() {
+    if (!PutGet("A", kFullStatusLength))
+        return std::nullopt;
+    return DecodeFullStatus(RabbitGlobals.Reply);
+}
+
+std::optional<uint8_t> ReadInputPort() {
+    if (!PutGet("R", 2))
+        return std::nullopt;
+    return uint8_t(GetHex(2) & 0xFF);
+}
+
+bool WriteOutputPort(int byte) {
+    return PutGet(WriteOutputCommand(byte), 0);
+}
+
+bool WriteLoaderPort(int byte) {
+    return PutGet(WriteLoaderCommand(byte), 0);
+}
+
+void SetupLoadAcquisition(int channel, int averaging, int third, int threshold) {
+    PutGet(LoadSetupCommand(channel, averaging, third, threshold), 0);
+}
+
+int ReadRecordedBreaks() {
+    const int count = std::max(0, RabbitGlobals.BreaksRecorded);
+    RabbitGlobals.BreaksRead = 0;
+    if (!PutGet("r", kBreakLength * count))
+        return 0;
+    const std::vector<RecordedBreak> breaks = DecodeBreaks(RabbitGlobals.Reply, count);
+    // The table has 40 entries; later breaks of the same run are not kept.
+    const int kept = std::min(count, kMaxRecordedBreaks);
+    for (int i = 0; i < kept; ++i) {
+        RabbitGlobals.BreakPosition[i + 1] = breaks[i].position;
+        RabbitGlobals.BreakTime[i + 1] = breaks[i].timeMs;
+    }
+    RabbitGlobals.BreaksRead = kept;
+    return kept;
+}
+
+std::optional<RecordCount> ReadRecordCount() {
+    if (!PutGet("z", kRecordCountLength))
+        return std::nullopt;
+    const RecordCount count = DecodeRecordCount(RabbitGlobals.Reply);
+    RabbitGlobals.LoadsRecorded = count.loads;
+    RabbitGlobals.RecordSpacing = count.spacing;
+    return count;
+}
+
+int UploadForcePosition(double samplesPerReading, const std::function<double(double)>& toNewtons) {
+    const int count = ReadRecordCount().value_or(RecordCount{}).loads;
+    if (Prog.DebugMode)
+        MsgBox(QString::number(count) + " loads recorded", Mb::OkOnly, QString());
+    RabbitGlobals.ForcePosition.clear();
+    RabbitGlobals.ForceLoad.clear();
+    RabbitGlobals.ForcePositionText.clear();
+    if (count <= 0)
+        return 0;
+
+    const int n = kForceRecordLength * count;
+    RabbitGlobals.ProgressText = "Uploading Force vs. Position Data\rfrom the System Controller";
+    Svc().dialogs->ShowProgress(QString(), RabbitGlobals.ProgressText, 0, n + 4);
+    const bool received = PutGet("Z", n, true, true);
+    Svc().dialogs->ProgressDone();
+    if (!received)
+        return 0;
+
+    // A divisor of 0 would turn every load into infinity.
+    const double divisor = samplesPerReading > 0 ? samplesPerReading : 1;
+    QString text = "position (mm)\tload (N)\r\n";
+    int64_t steps = 0;
+    for (const ForceRecord& r : DecodeForceRecords(RabbitGlobals.Reply, count)) {
+        steps += r.increment;
+        const float position = float(double(steps) * Param.MicronsPerStep / 1000);
+        const float load = float(toNewtons(double(r.loadSum) / divisor));
+        RabbitGlobals.ForcePosition.push_back(position);
+        RabbitGlobals.ForceLoad.push_back(load);
+        text += FloatText(position) + "\t" + FloatText(load) + "\r\n";
+    }
+    RabbitGlobals.ForcePositionText = text;
+    return count;
+}
+
+}  // namespace RabbitStuff

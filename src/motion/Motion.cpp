@@ -1,0 +1,239 @@
+#include "motion/Motion.h"
+
+#include <QFileInfo>
+#include <cmath>
+#include <numbers>
+
+#include "auto/AutoModeState.h"
+#include "auto/Email.h"
+#include "program/ProgramGlobals.h"
+#include "seams/Services.h"
+#include "hw/ApTimer.h"
+#include "hw/Motor.h"
+#include "mechanics/Fiber.h"
+#include "motion/AlertRepeat.h"
+#include "motion/MovingView.h"
+#include "params/Parameters.h"
+
+MotionGlobals Motion;
+
+namespace {
+
+constexpr int32_t kStaticFatigue = 3;
+
+bool Closing() {
+    return Motion.Request.target < Motion.StartPosition;
+}
+
+// A finite value, or 0 where the arithmetic failed.
+double Finite(double value) {
+    return std::isfinite(value) ? value : 0;
+}
+
+const RateProfile* PrepareProfile(Drive& drive, RateProfile& profile) {
+    if (Motion.RateMode == 0 || !drive.SupportsRateProfile())
+        return nullptr;
+    const std::optional<float> probe = drive.RateProbe(Motion.Request.rate);
+    if (!probe)
+        return nullptr;
+    profile = ComputeRateProfile(Motion.RateMode, Motor.MotorPosition, *probe);
+    return &profile;
+}
+
+void ShowProgress(const MoveProgress& progress, QString& label) {
+    if (!Motion.View)
+        return;
+    Motion.View->ShowPosition(progress.position);
+    const QString now = BreakLabelText();
+    if (now != label) {
+        label = now;
+        Motion.View->ShowBreakLabel(label);
+    }
+}
+
+// The operator paused the move at the apparatus: end it, or go on.
+void AnswerPause(Drive& drive) {
+    const int answer = MsgBox("Motion interrupted by user\r\nDo you want to end the move?",
+                              Mb::YesNo | Mb::Question, QString());
+    if (answer == Mb::Yes)
+        drive.RequestStop();
+    else
+        drive.Resume();
+}
+
+void RunMove(Drive& drive) {
+    RateProfile profile;
+    const RateProfile* useProfile = PrepareProfile(drive, profile);
+    if (!drive.StartMove(Motion.Request, useProfile)) {
+        Motion.Result = MoveResult::StoppedByUser;
+        return;
+    }
+    QString label;
+    for (;;) {
+        const MoveProgress progress = drive.Advance();
+        ShowProgress(progress, label);
+        if (IsFinal(progress.result)) {
+            Motion.Result = progress.result;
+            break;
+        }
+        DoEvents();  // stop requests arrive here
+        if (!Motion.KeepMoving) {
+            drive.RequestStop(Motion.StopAs);
+            Motion.KeepMoving = true;
+            Motion.StopAs = MoveResult::StoppedByUser;
+        } else if (progress.result == MoveResult::Paused) {
+            AnswerPause(drive);
+        }
+    }
+    drive.FinishMove();
+}
+
+void Report(MoveResult result, uint8_t reportMask) {
+    const MoveReport report = ReportFor(result, reportMask);
+    if (!report.heading.isEmpty())
+        TellMoveProblem(report.heading, report.text, report.heading);
+}
+
+}  // namespace
+
+MoveResult Move(int32_t target, double rate, uint8_t stopMask, uint8_t reportMask,
+                const QString& title, int32_t rateMode) {
+    Motion.Request = MoveRequest{target, rate, stopMask, Motion.BreaksExpected};
+    Motion.ReportMask = reportMask;
+    Motion.Title = title;
+    Motion.RateMode = rateMode;
+    Motion.Result = MoveResult::Moving;
+    Motion.KeepMoving = true;
+    Motion.StopAs = MoveResult::StoppedByUser;
+    Motion.StartPosition = Motor.MotorPosition;
+    Motion.KeyboardLock = Param.LockKeyboardWhenMoving;
+
+    Drive& drive = TheDrive();
+    if (Motion.View)
+        Motion.View->Open(title, Motion.KeyboardLock);
+    RunMove(drive);
+    Report(Motion.Result,
+           drive.ReportsUserStops() ? uint8_t(reportMask & ~kReportStopped) : reportMask);
+    if (Motion.View)
+        Motion.View->Close();
+    return Motion.Result;
+}
+
+void TellMoveProblem(const QString& heading, const QString& text, const QString& mailSubject) {
+    // Sent first: during an unattended run the box may wait for hours.
+    MaybeSendEmail(mailSubject, text);
+    if (AutoMode.RetryPending)
+        return;  // the sequence counts it and tries the break again
+    MsgBox(text, Mb::Exclamation, heading);
+}
+
+void StopRequest() {
+    Motion.KeepMoving = false;
+}
+
+void MovingWindowKey(QChar key) {
+    if (Motion.KeyboardLock)
+        return;  // only Enter (the stop button) or a click stops
+    if (!Prog.Connected) {
+        const QChar k = key.toUpper();
+        const bool bend = Prog.IsBendTest;
+        if (k == 'C' && bend && Closing())
+            Motion.StopAs = MoveResult::Contact;
+        else if (k == 'B' && bend && (Motion.Request.stopMask & kStopOnBreak))
+            Motion.StopAs = MoveResult::Break;
+        else if (k == 'L')
+            Motion.StopAs = MoveResult::HardLimit;
+    }
+    StopRequest();
+}
+
+QString BreakLabelText() {
+    if (Motion.BreaksExpected <= 0)
+        return QString();
+    QString text = "Broken " + QString::number(Motor.BreaksCounted) + " of " +
+                   QString::number(Motion.BreaksExpected);
+    if (Param.ExptType == kStaticFatigue && ApTimer::Frequency() > 0) {
+        const int64_t seconds = (ApTimer::Now() - Motion.StaticStartTicks) / ApTimer::Frequency();
+        text += "\rElapsed time " + QString::number(seconds) + " seconds";
+    }
+    return text;
+}
+
+MoveReport ReportFor(MoveResult result, uint8_t reportMask) {
+    struct Row {
+        MoveResult result;
+        uint8_t bit;
+        const char* heading;
+        const char* text;
+    };
+    static constexpr Row kRows[] = {
+        {MoveResult::StoppedByUser, kReportStopped, "MOTION INTERRUPTED", "Move stopped by user"},
+        {MoveResult::Contact, kReportContact, "CONTACT DETECTED",
+         "Faceplates in unexpected contact"},
+        {MoveResult::Break, kReportBreak, "BREAK DETECTED", "Unexpected break detected"},
+        {MoveResult::HardLimit, kReportHardLimit, "HARD LIMIT", "Hard limit detected"},
+        {MoveResult::NotSafe, kReportNotSafe, "NOT SAFE TO MOVE", "Contact detection is disabled"},
+        {MoveResult::LoadTooHigh, kReportLoadTooHigh, "NOT SAFE TO MOVE",
+         "The load cell signal is too high. The load cell could be overloaded and might be "
+         "damaged if loaded further."},
+    };
+    if (result == MoveResult::LocalControl)  // always reported
+        return {"DRIVE UNDER LOCAL CONTROL", "Stepper motor drive is in local control mode"};
+    for (const Row& row : kRows) {
+        if (row.result != result || !(reportMask & row.bit))
+            continue;
+        if (result == MoveResult::Break && !Prog.IsBendTest)
+            return {};
+        return {row.heading, row.text};
+    }
+    return {};
+}
+
+RateProfile ComputeRateProfile(int32_t rateMode, int32_t p, double probeReply) {
+    const double d = Param.FiberDiameter * 1.198;
+    const double s = Param.MicronsPerStep;
+    const double q = 1.0 / probeReply;
+    const double offset =
+        (Param.CoatingDiameter / std::sin(Param.GrooveAngle * std::numbers::pi / 360) -
+         Param.GrooveDepth) /
+        s;
+    RateProfile profile;
+    if (rateMode == 1) {
+        const double rate = Param.ExptStressRate;
+        profile.initialRate = rate / (Steps2Stress(p - 1) - Steps2Stress(p));
+        const double a = Param.Modulus * 1000 * d / (s * q * rate);
+        const double b = d * Param.ModulusA / s;
+        const double c = Steps2Stress(p) / (rate * q) + 0.5;
+        profile.values = {a, b, c, offset, std::sqrt(a / b), std::sqrt(a * b)};
+    } else {
+        const double rate = double(Param.ExptStrainRate) / 60 / 100;
+        profile.initialRate = rate * 100 / (Steps2Strain(p - 1) - Steps2Strain(p));
+        const double a = d / (s * q * rate);
+        const double c = (Steps2Strain(p) / 100) / (rate * q) + 0.5;
+        profile.values = {a, 0, c, offset, 0, 0};
+    }
+    profile.initialRate = Finite(profile.initialRate);
+    for (double& value : profile.values) value = Finite(value);
+    return profile;
+}
+
+void PlayBreakSound() {
+    if (Param.BreakSound.compare("Beep", Qt::CaseInsensitive) == 0) {
+        Svc().sound->Beep();
+        return;
+    }
+    // Only a file of the sound folder: the stored name never leads elsewhere.
+    const QString name = QFileInfo(Param.BreakSound).fileName();
+    Svc().sound->PlayWave(Prog.AppPath + "/Sounds/" + name);
+}
+
+void AlertSound() {
+    PlayBreakSound();
+    if (Param.RepeatSounds >= 1 && Motion.Repeat)
+        Motion.Repeat->Start(Param.RepeatSounds * 1000);
+}
+
+void StopAlertSound() {
+    if (Motion.Repeat)
+        Motion.Repeat->Stop();
+}

@@ -1,0 +1,49 @@
+#include "startup/ProgramState.h"
+
+#include "auto/AutoModeState.h"
+#include "auto/Email.h"
+#include "auto/AutoScript.h"
+#include "auto/Loader.h"
+#include "startup/ProgramEnd.h"
+#include "program/ProgramGlobals.h"
+#include "data/DataGlobals.h"
+#include "data/GridCommands.h"
+#include "hw/ApTimer.h"
+#include "hw/Motor.h"
+#include "hw/direct/ParallelPort.h"
+#include "hw/controller/RabbitStuff.h"
+#include "loadcell/CalibrationCommands.h"
+#include "loadcell/LoadAdc.h"
+#include "mechanics/Fiber.h"
+#include "motion/GrooveMeasurement.h"
+#include "motion/Motion.h"
+#include "motion/RunToBreak.h"
+#include "params/ConfigFile.h"
+#include "params/ParameterTable.h"
+#include "params/Parameters.h"
+#include "params/SafeFile.h"
+
+void ResetProgramState() {
+    Prog = ProgramGlobals{};
+    Param = Parameters{};
+    ParameterState = ParameterStateRecord{};
+    ApTimerGlobals = ApTimerState{};
+    RabbitGlobals = RabbitStuffState{};
+    LoadCell = LoadCellGlobals{};
+    ProgramEndGlobals = ProgramEndState{};
+    CalWindow = CalibrationWindowState{};
+    ParPort = ParallelPortGlobals{};
+    Motor = MotorGlobals{};
+    Motion = MotionGlobals{};
+    Groove = GrooveDepthGlobals{};
+    BreakRun = BreakRunGlobals{};
+    AutoMode = AutoModeGlobals{};
+    EmailState = EmailGlobals{};
+    AutoScripts = AutoScriptGlobals{};
+    Loader = LoaderGlobals{};
+    Data = DataGlobals{};
+    GridCmd = GridCommandGlobals{};
+    FiberState = FiberModelState{};
+    ConfigFiles = ConfigFileGlobals{};
+    SafeFiles = SafeFileGlobals{};
+}
