@@ -3,12 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "auto/AutoModeState.h"
 #include "seams/Services.h"
-#include "data/DataGlobals.h"
-#include "hw/ApTimer.h"
-#include "params/Parameters.h"
-#include "program/Settings.h"
 
 ProgramGlobals Prog;
 
@@ -84,20 +79,6 @@ void CheckVersion() {
            Mb::Information, QString());
 }
 
-void ApplyForceDebug() {
-    Prog.DebugMode = false;
-    bool forced = false;
-    if (!TextToBool(GetSettingValue(true, "ForceDebug", "False"), forced) || !forced)
-        return;
-    Prog.DebugMode = true;
-    ApTimer::Initialise();
-    Svc().sound->Beep();
-    ApTimer::Wait(0.2f);
-    Svc().sound->Beep();
-    ApTimer::Wait(0.2f);
-    Svc().sound->Beep();
-}
-
 }  // namespace
 
 QString ProgramTypeName(ProgramKind kind) {
@@ -135,16 +116,9 @@ void SetProgramType(ProgramKind kind) {
     Prog.IconFile = Prog.AppPath + "/" + iconName;
     Prog.ApplicationTitle = Prog.ProgramType;
 
-    Param.DataFileName.clear();
-    Data.DataDirectory.clear();
     Prog.ZeroValid = false;
-    AutoMode.AutoModeRunning = false;
-    Param.AutoScript.clear();
-    Param.AutoLoopCount = 1;
-    Param.AutoIndex = 1;
 
     CheckVersion();
-    ApplyForceDebug();
 }
 
 QString HighLow(bool state) {

@@ -55,8 +55,9 @@ QString BuiltVersion();
 // The program type's name ("BIVANE Direct" ...), without fixing the type.
 QString ProgramTypeName(ProgramKind kind);
 
-// Fills the program-type globals for `kind` and runs the start-up checks that
-// belong to fixing the type (version warning, "ForceDebug").
+// Fills the program-type globals for `kind` and warns when the build's
+// version and the announced one differ. Start-up's FixProgramType also starts
+// the run settings afresh for the type.
 void SetProgramType(ProgramKind kind);
 
 // "High" / "Low" for an input or output bit.

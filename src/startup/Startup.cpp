@@ -2,6 +2,7 @@
 
 #include "auto/Loader.h"
 #include "startup/ApparatusConnection.h"
+#include "startup/FixProgramType.h"
 #include "seams/Services.h"
 #include "data/DataFile.h"
 #include "data/DataGlobals.h"
@@ -83,7 +84,7 @@ void ShowDataFileRequest() {
 
 bool Main(ProgramKind kind, AppWindows& windows, InstanceLock& lock,
           const std::function<void()>& openApparatus) {
-    SetProgramType(kind);
+    FixProgramType(kind);
     // Whatever ends the program from here on releases the apparatus first.
     Svc().process->SetShutdownHook(DisconnectApparatus);
     InitFiber(Prog.IsBendTest);

@@ -13,6 +13,7 @@
 #include "params/Parameters.h"
 #include "ui/LeaveValidation.h"
 #include "ui/SetupPanel.h"
+#include "ui/frmHelp.h"
 
 namespace {
 
@@ -38,6 +39,10 @@ frmCalculator::frmCalculator(QWidget* parent)
     setObjectName("Calculator");
     setWindowTitle("Stress / strain calculator");
     setModal(true);
+    // The strip-force, pullout-force and proof testers share the tension
+    // tester's explanation of the calculator.
+    if (Prog.MavekType || Prog.DraxoType || Prog.QuilloType)
+        BorrowHelpFile(this, Prog.AppPath + "/KORTEL.CHM");
     grid_ = new QGridLayout(this);
     const bool bend = Prog.IsBendTest;
     const Parameters& p = Param;
@@ -86,11 +91,10 @@ frmCalculator::frmCalculator(QWidget* parent)
 }
 
 // The parameters go back to the values they had when the window opened
-// (calc_), and the program's help file to its own.
+// (calc_).
 frmCalculator::~frmCalculator() {
     // A box losing the focus as the window is taken down checks nothing.
     qDeleteAll(findChildren<LeaveValidation*>());
-    SwitchHelpFile(false);
 }
 
 QLineEdit* frmCalculator::AddParameterBox(const QString& name, const QString& key,
@@ -163,22 +167,3 @@ void frmCalculator::StepStrain(int delta) {
         ShowResults();
 }
 
-// The strip-force, pullout-force and proof testers share the tension
-// tester's explanation of the calculator.
-void frmCalculator::SwitchHelpFile(bool active) {
-    if (!Prog.MavekType && !Prog.DraxoType && !Prog.QuilloType)
-        return;
-    if (active && savedHelpFile_.isEmpty()) {
-        savedHelpFile_ = Prog.HelpFile;
-        Prog.HelpFile = Prog.AppPath + "/KORTEL.CHM";
-    } else if (!active && !savedHelpFile_.isEmpty()) {
-        Prog.HelpFile = savedHelpFile_;
-        savedHelpFile_.clear();
-    }
-}
-
-void frmCalculator::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange)
-        SwitchHelpFile(isActiveWindow());
-    QDialog::changeEvent(event);
-}

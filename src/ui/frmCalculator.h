@@ -42,20 +42,15 @@ public:
     QPushButton* cmdDone = nullptr;
     UpDown* UpDown1 = nullptr;  // steps the strain
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     QLineEdit* AddParameterBox(const QString& name, const QString& key, const QString& caption,
                                const QString& units, bool shown);
     QLineEdit* AddQuantityBox(const QString& name, CalcQuantity quantity, const QString& caption,
                               const QString& units);
     void StepStrain(int delta);
-    void SwitchHelpFile(bool active);
 
     std::unique_ptr<Calculator> calc_;
     QMap<CalcQuantity, QLineEdit*> quantityBoxes_;
     QGridLayout* grid_ = nullptr;
     int row_ = 0;
-    QString savedHelpFile_;
 };

@@ -164,6 +164,23 @@ bool frmHelp::FindNext(const QString& words) {
     return txtManual->find(phrase);
 }
 
+namespace {
+const char* const kBorrowedHelpFile = "korvaneBorrowedHelpFile";
+}
+
+void BorrowHelpFile(QWidget* window, const QString& helpFile) {
+    window->setProperty(kBorrowedHelpFile, helpFile);
+}
+
+QString HelpFileFor(const QWidget* from) {
+    for (const QWidget* w = from; w; w = w->parentWidget()) {
+        const QVariant borrowed = w->property(kBorrowedHelpFile);
+        if (borrowed.isValid())
+            return borrowed.toString();
+    }
+    return Prog.HelpFile;
+}
+
 frmHelp* OpenHelp(QWidget* from, const QString& anchor) {
     QWidget* owner = QApplication::activeModalWidget();
     if (!owner)
@@ -172,7 +189,7 @@ frmHelp* OpenHelp(QWidget* from, const QString& anchor) {
     frmHelp* help = existing;
     if (!help && owner)
         help = owner->findChild<frmHelp*>(QString(), Qt::FindDirectChildrenOnly);
-    const QString manual = HelpManualPath(Prog.HelpFile);
+    const QString manual = HelpManualPath(HelpFileFor(owner ? owner : from));
     if (!help)
         help = new frmHelp(owner);  // owned by its window, closed with it
     if (help->ManualPath() != manual)

@@ -56,6 +56,14 @@ private:
 // "help" beside the help file's place.
 QString HelpManualPath(const QString& helpFile);
 
+// A window of a capstan tester that is explained in the tension tester's
+// manual names that help file here; help opened from the window, or from a
+// window it owns, reads it.
+void BorrowHelpFile(QWidget* window, const QString& helpFile);
+// The help file of help opened from `from`: the nearest one borrowed by it or
+// a window owning it, else the program type's own.
+QString HelpFileFor(const QWidget* from);
+
 // Opens the manual at `anchor` (the contents when empty or unknown), in a
 // help window of the window the person is working in, so that it can be
 // used while that window is modal.

@@ -55,20 +55,6 @@ TEST_F(ProgramTypeTest, EachTypeHasItsNameTitleIconAndSwitches) {
     }
 }
 
-TEST_F(ProgramTypeTest, FixingTheTypeResetsTheRunSettings) {
-    Param.DataFileName = "/x.dat";
-    Param.AutoScript = "LOAD";
-    Param.AutoLoopCount = 9;
-    Param.AutoIndex = 4;
-    Prog.ZeroValid = true;
-    SetProgramType(ProgramKind::BivaneDirect);
-    EXPECT_EQ(Param.DataFileName, "");
-    EXPECT_EQ(Param.AutoScript, "");
-    EXPECT_EQ(Param.AutoLoopCount, 1);
-    EXPECT_EQ(Param.AutoIndex, 1);
-    EXPECT_FALSE(Prog.ZeroValid);
-}
-
 TEST_F(ProgramTypeTest, VersionNumbersAgreeOrStartUpWarns) {
     EXPECT_EQ(BuiltVersion(), "1.05");
     Prog.VersionString = "1.04";

@@ -1,5 +1,6 @@
 #include "support/ProgramFixture.h"
 
+#include "startup/FixProgramType.h"
 #include "startup/ProgramState.h"
 #include "seams/Services.h"
 
@@ -19,5 +20,5 @@ TestServices::~TestServices() {
 
 void ProgramFixture::StartAs(ProgramKind kind) {
     ResetProgramState();
-    SetProgramType(kind);
+    FixProgramType(kind);
 }

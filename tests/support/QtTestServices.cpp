@@ -1,5 +1,6 @@
 #include "support/QtTestServices.h"
 
+#include "startup/FixProgramType.h"
 #include "startup/ProgramState.h"
 #include "seams/Services.h"
 #include "params/ParameterTable.h"
@@ -16,7 +17,7 @@ void QtTestServices::Start(ProgramKind kind, PortIo* portIo) {
     s.portIo = portIo;
     settings.values.clear();
     ResetProgramState();
-    SetProgramType(kind);
+    FixProgramType(kind);
     LoadParameters();
 }
 

@@ -16,6 +16,7 @@
 #include "support/QtTestServices.h"
 #include "ui/SetupPanel.h"
 #include "ui/frmCalculator.h"
+#include "ui/frmHelp.h"
 #include "ui/frmMain.h"
 
 class CalculatorWindowTest : public QObject {
@@ -146,12 +147,14 @@ private Q_SLOTS:
     void theStripForceTesterBorrowsTheTensionTestersHelp() {
         Start(ProgramKind::Mavek);
         const QString own = Prog.HelpFile;
+        frmMain main;
         {
-            frmCalculator window;
+            frmCalculator window(&main);
             QVERIFY(Show(window));
-            QCOMPARE(Prog.HelpFile, Prog.AppPath + "/KORTEL.CHM");
+            QCOMPARE(HelpFileFor(&window), Prog.AppPath + "/KORTEL.CHM");
+            QCOMPARE(HelpFileFor(&main), own);
         }
-        QCOMPARE(Prog.HelpFile, own);
+        QCOMPARE(HelpFileFor(&main), own);
     }
 
     void closingFromTheMainWindowPutsTheParametersBack() {
