@@ -19,7 +19,7 @@ namespace {
 
 const char* const kFilter =
     "Data files (*.dat)|*.dat|Comma separated values (*.csv)|*.csv|All files (*.*)|*.*";
-constexpr qsizetype kChunk = 1 << 20;
+constexpr qsizetype kExportChunk = 1 << 20;
 
 struct Range {
     int firstRow, lastRow, firstCol, lastCol;
@@ -56,7 +56,7 @@ std::optional<FileError> WriteExportFile(const QString& fileName, ExportSource s
     ForEachExportLine(source, delimiter, includeHeaders, selection, [&](const QString& line) {
         AppendEncoded(line, encoding, buffer);
         buffer.append("\r\n");
-        if (buffer.size() >= kChunk) {
+        if (buffer.size() >= kExportChunk) {
             out.Write(buffer);
             buffer.clear();
         }
