@@ -137,7 +137,6 @@ void SetProgramType(ProgramKind kind) {
 
     Param.DataFileName.clear();
     Data.DataDirectory.clear();
-    Prog.ZeroValid = false;
     AutoMode.AutoModeRunning = false;
     Param.AutoScript.clear();
     Param.AutoLoopCount = 1;

@@ -45,10 +45,10 @@ void CheckPrecisionTimer() {
 }
 
 void EstablishZero(AppWindows& windows) {
-    const bool zeroNotNeeded = Prog.DebugMode || (Prog.ZeroValid && !Prog.IsBendTest) ||
+    const bool zeroNotNeeded = Prog.DebugMode || (Motor.ZeroValid && !Prog.IsBendTest) ||
                                (Prog.Rabbit && !RabbitGlobals.Found) || Prog.SkipStartupZero;
     if (zeroNotNeeded) {
-        Prog.ZeroValid = true;
+        Motor.ZeroValid = true;
         return;
     }
     windows.ShowZeroWindow();
@@ -84,6 +84,8 @@ void ShowDataFileRequest() {
 bool Main(ProgramKind kind, AppWindows& windows, InstanceLock& lock,
           const std::function<void()>& openApparatus) {
     SetProgramType(kind);
+    // The position is not synchronized until this start-up makes it so.
+    Motor.ZeroValid = false;
     // Whatever ends the program from here on releases the apparatus first.
     Svc().process->SetShutdownHook(DisconnectApparatus);
     InitFiber(Prog.IsBendTest);
@@ -100,7 +102,7 @@ bool Main(ProgramKind kind, AppWindows& windows, InstanceLock& lock,
     RecoverPosition();
     windows.ShowPosition();
     EstablishZero(windows);
-    if (!Prog.ZeroValid)
+    if (!Motor.ZeroValid)
         EndProgram(QString(), "PROGRAM ENDING");
     InitialiseLoaderAndDatasheet();
     if (!Param.DataFileName.isEmpty() && !OpenStoredDataFile())

@@ -50,7 +50,6 @@ TEST_F(ProgramTypeTest, EachTypeHasItsNameTitleIconAndSwitches) {
         EXPECT_EQ(Prog.MavekType, c.mavek);
         EXPECT_EQ(Prog.DraxoType, c.draxo);
         EXPECT_EQ(Prog.QuilloType, c.quillo);
-        EXPECT_FALSE(Prog.ZeroValid);
         EXPECT_FALSE(Prog.DebugMode);
     }
 }
@@ -60,13 +59,11 @@ TEST_F(ProgramTypeTest, FixingTheTypeResetsTheRunSettings) {
     Param.AutoScript = "LOAD";
     Param.AutoLoopCount = 9;
     Param.AutoIndex = 4;
-    Prog.ZeroValid = true;
     SetProgramType(ProgramKind::BivaneDirect);
     EXPECT_EQ(Param.DataFileName, "");
     EXPECT_EQ(Param.AutoScript, "");
     EXPECT_EQ(Param.AutoLoopCount, 1);
     EXPECT_EQ(Param.AutoIndex, 1);
-    EXPECT_FALSE(Prog.ZeroValid);
 }
 
 TEST_F(ProgramTypeTest, VersionNumbersAgreeOrStartUpWarns) {
