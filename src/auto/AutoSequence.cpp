@@ -13,6 +13,7 @@
 #include "hw/Motor.h"
 #include "motion/Motion.h"
 #include "motion/MoveCommands.h"
+#include "motion/RunContext.h"
 #include "params/Parameters.h"
 
 namespace {
@@ -75,6 +76,17 @@ Cycle Stopped() {
 bool Running() {
     return AutoMode.AutoModeRunning;
 }
+
+// What the moves see of the run while the sequence goes on. The running flag
+// is read as it is now: the stop button clears it in the middle of a move.
+class AutoRunContext : public RunContext {
+public:
+    bool AutomaticRun() const override { return Running(); }
+    bool RetryPending() const override { return AutoMode.RetryPending; }
+    void MailProblem(const QString& subject, const QString& body) override {
+        MaybeSendEmail(subject, body);
+    }
+};
 
 // The recommended values, set when the person agrees.
 bool ConfirmParameters(AutoSequenceView& view) {
@@ -253,6 +265,8 @@ AutoRunEnd Problem(AutoSequenceView& view, const QString& detail) {
 }  // namespace
 
 AutoRunEnd RunAutoSequence(AutoSequenceView& view) {
+    AutoRunContext context;
+    const RunContextInstaller installed(context);
     AutoMode.AutoErrorCount = 0;
     view.UpdateStatusBar();
     view.EnterRunningState();

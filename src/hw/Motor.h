@@ -1,6 +1,7 @@
 #pragma once
 // The motor's program-wide state, shared by both drives and the moves above
-// them: the position and the breaks counted in the current run.
+// them: the position, whether it is synchronized, and the breaks counted in
+// the current run.
 
 #include <cstdint>
 #include <memory>
@@ -19,6 +20,10 @@ struct MotorGlobals {
     // Signed step count; the faceplate separation in µm is
     // position × MicronsPerStep + GrooveDepth.
     int32_t MotorPosition = 0;
+    // The position is synchronized with the apparatus: found by a run to
+    // zero, typed in, or taken from the drive. Start-up goes no further
+    // without it.
+    bool ZeroValid = false;
 
     // Precision-timer reading at the start of the last move; break times
     // count from it.

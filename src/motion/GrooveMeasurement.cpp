@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "auto/Loader.h"
 #include "seams/Dialogs.h"
 #include "seams/Services.h"
+#include "hw/LoaderPort.h"
 #include "hw/Motor.h"
 #include "motion/Motion.h"
 #include "motion/ZeroPosition.h"
@@ -67,7 +67,7 @@ std::optional<GrooveSweep> CheckGrooveInputs(const QString& serial, const QStrin
 }
 
 void MoveSideways(int32_t steps) {
-    int16_t period = Loader.LoaderStepPeriod;
+    int16_t period = LoaderPort.LoaderStepPeriod;
     int32_t jog = steps;
     LoaderJog(jog, period, kLateralMotor);
     Groove.Lateral += steps;

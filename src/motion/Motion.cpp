@@ -4,8 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "auto/AutoModeState.h"
-#include "auto/Email.h"
 #include "program/ProgramGlobals.h"
 #include "seams/Services.h"
 #include "hw/ApTimer.h"
@@ -13,6 +11,7 @@
 #include "mechanics/Fiber.h"
 #include "motion/AlertRepeat.h"
 #include "motion/MovingView.h"
+#include "motion/RunContext.h"
 #include "params/Parameters.h"
 
 MotionGlobals Motion;
@@ -120,9 +119,10 @@ MoveResult Move(int32_t target, double rate, uint8_t stopMask, uint8_t reportMas
 }
 
 void TellMoveProblem(const QString& heading, const QString& text, const QString& mailSubject) {
+    RunContext& run = CurrentRunContext();
     // Sent first: during an unattended run the box may wait for hours.
-    MaybeSendEmail(mailSubject, text);
-    if (AutoMode.RetryPending)
+    run.MailProblem(mailSubject, text);
+    if (run.RetryPending())
         return;  // the sequence counts it and tries the break again
     MsgBox(text, Mb::Exclamation, heading);
 }

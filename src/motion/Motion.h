@@ -50,8 +50,8 @@ MoveResult Move(int32_t target, double rate, uint8_t stopMask, uint8_t reportMas
                 const QString& title, int32_t rateMode = 0);
 
 // A move's unexpected ending told to the person: mailed as `mailSubject`
-// while automatic mode runs with e-mail on, then shown in a box, unless the
-// running sequence will try the break again.
+// through the run's context (automatic mode with e-mail on), then shown in a
+// box, unless the running sequence will try the break again.
 void TellMoveProblem(const QString& heading, const QString& text, const QString& mailSubject);
 
 // The user asked to stop: from the moving window's button or a key.

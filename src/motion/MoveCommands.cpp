@@ -3,12 +3,12 @@
 #include <QString>
 #include <cmath>
 
-#include "auto/AutoModeState.h"
 #include "seams/Services.h"
 #include "hw/ApTimer.h"
 #include "hw/Motor.h"
 #include "hw/direct/ParallelPort.h"
 #include "motion/Motion.h"
+#include "motion/RunContext.h"
 #include "motion/RunToBreak.h"
 #include "params/Parameters.h"
 #include "params/Utilities.h"
@@ -30,7 +30,7 @@ int32_t LoadPositionSteps() {
 void LoadFibers() {
     const int32_t target = LoadPositionSteps();
     // Opening only: the faceplates are never closed to reach the load position.
-    if (target > Motor.MotorPosition || AutoMode.AutoModeRunning)
+    if (target > Motor.MotorPosition || CurrentRunContext().AutomaticRun())
         Move(target, Param.MaxStepRate, 0, kCommandReports, "MOVING TO FIBER LOAD POSITION");
 }
 

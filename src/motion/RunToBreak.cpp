@@ -5,7 +5,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "auto/AutoModeState.h"
 #include "data/DataFileWindows.h"
 #include "program/ProgramGlobals.h"
 #include "seams/Services.h"
@@ -17,6 +16,7 @@
 #include "hw/direct/ParallelPort.h"
 #include "mechanics/Fiber.h"
 #include "motion/Motion.h"
+#include "motion/RunContext.h"
 #include "params/Parameters.h"
 #include "params/SetupPanelLogic.h"
 #include "params/Utilities.h"
@@ -110,7 +110,7 @@ bool ReachStart() {
         const MoveResult result = Move(BreakRun.StartPos, rate, kStopOnBreak, kReportAll,
                                        QStringLiteral("Moving to start position"));
         if (result != MoveResult::TargetReached) {
-            if (AutoMode.AutoModeRunning && result == MoveResult::Break)
+            if (CurrentRunContext().AutomaticRun() && result == MoveResult::Break)
                 Motion.Result = MoveResult::TargetReached;
             return false;
         }
@@ -160,7 +160,7 @@ double SecondsToFailure(int index) {
 }
 
 bool AskToReport(int counted) {
-    if (AutoMode.AutoModeRunning)
+    if (CurrentRunContext().AutomaticRun())
         return true;
     StartBreakAlert();
     const QString text = QString::number(counted) + " break" + (counted > 1 ? "s" : "") +
@@ -307,9 +307,10 @@ BreakQuantities BreakQuantitiesAt(int32_t p) {
 
 QStringList ResultCells(int index, int32_t position, double seconds) {
     const BreakQuantities q = BreakQuantitiesAt(position);
-    const QString indexText = AutoMode.AutoModeRunning ? QString::number(Param.AutoLoopCount) +
-                                                             ":" + QString::number(Param.AutoIndex)
-                                                       : QString::number(index);
+    const QString indexText =
+        CurrentRunContext().AutomaticRun()
+            ? QString::number(Param.AutoLoopCount) + ":" + QString::number(Param.AutoIndex)
+            : QString::number(index);
     const QDateTime when = BreakRun.ExperimentStart.addMSecs(std::llround(seconds * 1000));
     QStringList cells = {QString::number(Param.SpecimenCount),
                          indexText,

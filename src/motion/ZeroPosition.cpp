@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "seams/Dialogs.h"
-#include "startup/ProgramEnd.h"
 #include "program/ProgramGlobals.h"
 #include "seams/Services.h"
 #include "hw/ApTimer.h"
@@ -146,7 +145,7 @@ bool RunToZero() {
         return false;
     SetMotorPosition(0);
     MsgBox("Zero stepper motor drive", Mb::Exclamation, "ZERO POSITION INDICATOR");
-    Prog.ZeroValid = true;
+    Motor.ZeroValid = true;
     return true;
 }
 
@@ -156,7 +155,7 @@ bool SetPositionByUser() {
                    -kFarClosed))
         return false;
     SetMotorPosition(int32_t(std::lround(position)));
-    Prog.ZeroValid = true;
+    Motor.ZeroValid = true;
     return true;
 }
 
@@ -175,16 +174,14 @@ bool AskGrooveDepth() {
     return entered;
 }
 
-bool MayLeaveZeroWindow() {
-    if (Prog.ZeroValid)
-        return true;
+ZeroWindowExit AskToLeaveZeroWindow() {
+    if (Motor.ZeroValid)
+        return ZeroWindowExit::Leave;
     const int answer = MsgBox(
         "The motor position MUST be synchronized with the program. \r\n"
         "Do you want to try again (Retry) or quit the program (Cancel)?",
         Mb::RetryCancel | Mb::Critical, "POSITIONS NOT YET SYNCHRONIZED");
-    if (answer == Mb::Cancel)
-        EndProgram(QString(), "PROGRAM ENDING");
-    return false;
+    return answer == Mb::Cancel ? ZeroWindowExit::QuitProgram : ZeroWindowExit::TryAgain;
 }
 
 QString RunToZeroCaption() {

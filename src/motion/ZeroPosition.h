@@ -45,15 +45,21 @@ int32_t AgreedContact(int32_t p1, int32_t p2, int32_t p3);
 void SetMotorPosition(int32_t position);
 
 // The zero window's commands. Each returns true when the position is now
-// synchronized with the program.
+// synchronized with the program (Motor.ZeroValid set).
 bool RunToZero();
 bool SetPositionByUser();
 void CheckZero();
 // Asks for the groove depth; true when a new value was entered.
 bool AskGrooveDepth();
-// The zero window may close: the position is synchronized, or the user
-// chose to end the program (which then ends). False: try again.
-bool MayLeaveZeroWindow();
+// What the zero window's Cancel comes to.
+enum class ZeroWindowExit {
+    Leave,        // the position is synchronized
+    TryAgain,     // not synchronized: the person stays to try again
+    QuitProgram,  // not synchronized: the person chose to end the program
+};
+// Leaves when the position is synchronized; otherwise asks the person
+// whether to try again or quit. Ending the program is the window's to do.
+ZeroWindowExit AskToLeaveZeroWindow();
 // The caption of the run button and the text beside it.
 QString RunToZeroCaption();
 QString RunToZeroDescription();

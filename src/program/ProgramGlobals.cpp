@@ -116,7 +116,15 @@ void SetProgramType(ProgramKind kind) {
     Prog.IconFile = Prog.AppPath + "/" + iconName;
     Prog.ApplicationTitle = Prog.ProgramType;
 
-    Prog.ZeroValid = false;
+<<<<<<< HEAD
+=======
+    Param.DataFileName.clear();
+    Data.DataDirectory.clear();
+    AutoMode.AutoModeRunning = false;
+    Param.AutoScript.clear();
+    Param.AutoLoopCount = 1;
+    Param.AutoIndex = 1;
+>>>>>>> wt-motion
 
     CheckVersion();
 }

@@ -42,7 +42,6 @@ struct ProgramGlobals {
     bool QuilloType = false;
     bool SkipStartupZero = false;
     bool DebugMode = false;
-    bool ZeroValid = false;
     // The simulated apparatus stands behind the ports (--simulate or the
     // setting Apparatus=simulated).
     bool Simulated = false;

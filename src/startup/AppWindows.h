@@ -18,7 +18,7 @@ public:
     // The main window's "Open data file" command.
     virtual void OpenDataFileCommand() = 0;
     // Shows the zero window modally; the user leaves it with the position
-    // synchronized (`ZeroValid`) or not at all.
+    // synchronized (`Motor.ZeroValid`) or not at all.
     virtual void ShowZeroWindow() = 0;
     // Shows the hardware window modally in its printer-port selection role:
     // its OK chooses LPTnum, its Cancel with no port ends the program.

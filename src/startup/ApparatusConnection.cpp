@@ -128,7 +128,7 @@ void RecoverPosition() {
                        QString::number(*kept) + "\r\nDo you want to accept this value?",
                    Mb::YesNo | Mb::Question, QString());
         if (answer == Mb::Yes)
-            Prog.ZeroValid = true;
+            Motor.ZeroValid = true;
         else
             Motor.MotorPosition = 0;
     }

@@ -3,6 +3,7 @@
 #include "auto/AutoModeState.h"
 #include "data/DataGlobals.h"
 #include "hw/ApTimer.h"
+#include "hw/Motor.h"
 #include "params/Parameters.h"
 #include "program/Settings.h"
 #include "seams/Services.h"
@@ -10,8 +11,10 @@
 namespace {
 
 // The data file and the automatic-mode script of an earlier run are chosen
-// again (or read from the stored parameters) before they are used.
+// again (or read from the stored parameters) before they are used; the
+// position is not synchronized until this start-up makes it so.
 void StartRunSettingsAfresh() {
+    Motor.ZeroValid = false;
     Param.DataFileName.clear();
     Data.DataDirectory.clear();
     AutoMode.AutoModeRunning = false;

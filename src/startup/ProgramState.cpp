@@ -9,6 +9,7 @@
 #include "data/DataGlobals.h"
 #include "data/GridCommands.h"
 #include "hw/ApTimer.h"
+#include "hw/LoaderPort.h"
 #include "hw/Motor.h"
 #include "hw/direct/ParallelPort.h"
 #include "hw/controller/RabbitStuff.h"
@@ -41,6 +42,7 @@ void ResetProgramState() {
     EmailState = EmailGlobals{};
     AutoScripts = AutoScriptGlobals{};
     Loader = LoaderGlobals{};
+    LoaderPort = LoaderPortGlobals{};
     Data = DataGlobals{};
     GridCmd = GridCommandGlobals{};
     FiberState = FiberModelState{};

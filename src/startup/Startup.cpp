@@ -46,10 +46,10 @@ void CheckPrecisionTimer() {
 }
 
 void EstablishZero(AppWindows& windows) {
-    const bool zeroNotNeeded = Prog.DebugMode || (Prog.ZeroValid && !Prog.IsBendTest) ||
+    const bool zeroNotNeeded = Prog.DebugMode || (Motor.ZeroValid && !Prog.IsBendTest) ||
                                (Prog.Rabbit && !RabbitGlobals.Found) || Prog.SkipStartupZero;
     if (zeroNotNeeded) {
-        Prog.ZeroValid = true;
+        Motor.ZeroValid = true;
         return;
     }
     windows.ShowZeroWindow();
@@ -101,7 +101,7 @@ bool Main(ProgramKind kind, AppWindows& windows, InstanceLock& lock,
     RecoverPosition();
     windows.ShowPosition();
     EstablishZero(windows);
-    if (!Prog.ZeroValid)
+    if (!Motor.ZeroValid)
         EndProgram(QString(), "PROGRAM ENDING");
     InitialiseLoaderAndDatasheet();
     if (!Param.DataFileName.isEmpty() && !OpenStoredDataFile())

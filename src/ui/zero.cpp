@@ -10,6 +10,7 @@
 #include "motion/ZeroPosition.h"
 #include "ui/CommandButton.h"
 #include "ui/GrooveDepth.h"
+#include "startup/ProgramEnd.h"
 
 zero::zero(QWidget* parent) : QDialog(parent) {
     setObjectName("zero");
@@ -82,8 +83,15 @@ void zero::cmdMeasureGrooves_Click() {
 }
 
 void zero::cmdCancel_Click() {
-    if (MayLeaveZeroWindow())
-        accept();
+    switch (AskToLeaveZeroWindow()) {
+        case ZeroWindowExit::Leave:
+            accept();
+            return;
+        case ZeroWindowExit::QuitProgram:
+            EndProgram(QString(), "PROGRAM ENDING");
+        case ZeroWindowExit::TryAgain:
+            return;
+    }
 }
 
 void zero::keyPressEvent(QKeyEvent* event) {

@@ -1,5 +1,5 @@
 // The automatic fiber loader through the direct drive on the simulated bend
-// rig (virtual clock): coil sequences, timing, the composite operations and
+// rig (virtual clock): the timing of its moves, the composite operations and
 // what they do to the rig, the stop flag, the width options and the insert
 // length.
 
@@ -13,36 +13,11 @@
 #include "seams/Services.h"
 #include "hw/ApTimer.h"
 #include "params/Parameters.h"
-#include "sim/SimulatedPortIo.h"
 #include "support/DirectDriveFixture.h"
 #include "support/ProgramFixture.h"
+#include "support/WatchedPort.h"
 
 namespace {
-
-// The simulated port, with every write to the data register and its moment.
-class WatchedPort : public SimulatedPortIo {
-public:
-    struct Write {
-        int64_t ticks;
-        uint8_t value;
-    };
-    WatchedPort(VirtualClock& clock, BendRigConfig config)
-        : SimulatedPortIo(clock, std::move(config)), clock_(clock) {}
-    void SetPortByte(uint32_t address, uint8_t value) override {
-        if (address == kBase)
-            loaderWrites.push_back({clock_.Peek(), value});
-        SimulatedPortIo::SetPortByte(address, value);
-    }
-    std::vector<uint8_t> Values(size_t from = 0) const {
-        std::vector<uint8_t> values;
-        for (size_t i = from; i < loaderWrites.size(); ++i) values.push_back(loaderWrites[i].value);
-        return values;
-    }
-    std::vector<Write> loaderWrites;
-
-private:
-    VirtualClock& clock_;
-};
 
 class RecordingStatus : public LoaderStatusView {
 public:
@@ -79,49 +54,6 @@ protected:
     size_t initWrites = 0;
 };
 
-TEST_F(LoaderTest, InitWritesAllCoilsOffThreeTimesAndDerivesTheStepTiming) {
-    EXPECT_EQ(port->Values(), (std::vector<uint8_t>{0, 0, 0}));
-    EXPECT_FLOAT_EQ(Loader.LoaderStepLength, 0.39269909f);
-    EXPECT_EQ(Loader.LoaderStepPeriod, 26);
-    EXPECT_EQ(Loader.Phase[0], 1);
-    EXPECT_EQ(Loader.Phase[1], 1);
-    EXPECT_TRUE(Loader.Direction[0] && Loader.Direction[1]);
-}
-
-// Eight single steps from phase 1, for each table, direction and motor. The
-// other motor's coils are energised first and must come through untouched.
-TEST_F(LoaderTest, EachTableStepsThroughItsPatternsInEitherDirectionOnEitherMotor) {
-    struct Case {
-        bool halfStep;
-        bool direction;
-        std::vector<uint8_t> patterns;
-    };
-    const std::vector<Case> cases = {
-        {false, true, {8, 1, 2, 4, 8, 1, 2, 4}},
-        {false, false, {2, 1, 8, 4, 2, 1, 8, 4}},
-        {true, true, {8, 9, 1, 3, 2, 6, 4, 12}},
-        {true, false, {4, 6, 2, 3, 1, 9, 8, 12}},
-    };
-    for (const Case& c : cases) {
-        for (int motor : {kLoaderMotor1, kLoaderMotor2}) {
-            SCOPED_TRACE(testing::Message() << "half step " << c.halfStep << ", direction "
-                                            << c.direction << ", motor " << motor);
-            LoaderInit(c.halfStep);
-            const int other = motor == kLoaderMotor1 ? kLoaderMotor2 : kLoaderMotor1;
-            LoaderStep(other);
-            const uint8_t otherBits = Loader.LoaderOutput;
-            Loader.Direction = {c.direction, c.direction};
-            const size_t from = port->loaderWrites.size();
-            for (int i = 0; i < 8; ++i) LoaderStep(motor);
-            std::vector<uint8_t> expected;
-            for (uint8_t p : c.patterns)
-                expected.push_back(uint8_t(otherBits | (motor == kLoaderMotor1 ? p : p << 4)));
-            EXPECT_EQ(port->Values(from), expected);
-            EXPECT_EQ(Loader.Phase[motor - 1], 1);
-        }
-    }
-}
-
 TEST_F(LoaderTest, AMoveStepsOncePerPeriodAndTheRollersFollow) {
     struct Case {
         float length;
@@ -148,7 +80,7 @@ TEST_F(LoaderTest, AMoveStepsOncePerPeriodAndTheRollersFollow) {
         }
     }
     EXPECT_EQ(Model().LostSteps(1) + Model().LostSteps(2), 0);
-    EXPECT_NE(Loader.LoaderOutput, 0) << "a move leaves the coils energised";
+    EXPECT_NE(LoaderPort.LoaderOutput, 0) << "a move leaves the coils energised";
 }
 
 TEST_F(LoaderTest, FeedSlackenAndWithdrawPutOneFiberInAndTakeItOut) {
@@ -191,6 +123,7 @@ TEST_F(LoaderTest, FeedSlackenAndWithdrawPutOneFiberInAndTakeItOut) {
 }
 
 // Motor steps of one feed and one withdraw for each width option.
+
 TEST_F(LoaderTest, TheWidthOptionSetsFeedDiscardAndWithdrawLengths) {
     struct Case {
         bool wide;
@@ -254,22 +187,6 @@ TEST_F(LoaderTest, AMoveWithoutAutomaticModeRunningDoesNothing) {
     EXPECT_EQ(port->loaderWrites.size(), initWrites);
 }
 
-TEST_F(LoaderTest, ANegativeJogRunsBackwardAtOneMillisecondAndWritesBack) {
-    int32_t steps = -10;
-    int16_t period = 0;
-    const double start = Seconds();
-    LoaderJog(steps, period, kLoaderMotor1);  // automatic mode is not running
-    EXPECT_EQ(steps, 10);
-    EXPECT_EQ(period, 1);
-    EXPECT_FALSE(Loader.Direction[0]);
-    EXPECT_FALSE(Loader.Direction[1]);
-    EXPECT_EQ(port->loaderWrites.size() - initWrites, 10u);
-    EXPECT_NEAR(Seconds() - start, 0.010, 0.0005);
-    EXPECT_EQ(Model().HalfSteps(1), -20);
-    EXPECT_EQ(Model().HalfSteps(2), 0);
-    EXPECT_EQ(Model().LostSteps(1), 0);
-}
-
 TEST_F(LoaderTest, InsertLengthSetsTheWithdrawLengthAndReportsAnOddValue) {
     struct Case {
         float length;
@@ -309,7 +226,7 @@ TEST_F(LoaderTest, NothingReachesThePortWhenTheApparatusIsNotConnected) {
     Running([] { LoaderMove(5, kLoaderBothMotors); });
     EXPECT_EQ(port->loaderWrites.size(), initWrites);
     // The program still keeps its coil pattern: 12 steps from phase 1 end at phase 5.
-    EXPECT_EQ(Loader.LoaderOutput, 0x44);
+    EXPECT_EQ(LoaderPort.LoaderOutput, 0x44);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include <memory>
 
-#include "auto/Loader.h"
 #include "seams/Services.h"
 #include "hw/ApTimer.h"
 #include "hw/Motor.h"

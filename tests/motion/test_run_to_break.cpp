@@ -8,7 +8,6 @@
 #include <memory>
 #include <numbers>
 
-#include "auto/AutoModeState.h"
 #include "seams/Services.h"
 #include "data/DataFile.h"
 #include "data/DataFixture.h"
@@ -19,6 +18,7 @@
 #include "hw/direct/ParallelPort.h"
 #include "mechanics/Fiber.h"
 #include "motion/Motion.h"
+#include "motion/RunContext.h"
 #include "motion/RunToBreak.h"
 #include "params/Parameters.h"
 #include "params/Utilities.h"
@@ -332,8 +332,15 @@ TEST_F(RunToBreakTest, PositionsTheTestCannotUseAreRefusedWithoutAMove) {
     EXPECT_EQ(PreloadStartPosition(1234), 1234);
 }
 
+// The run around the moves as automatic mode shows it to them.
+class AutomaticRunContext : public RunContext {
+public:
+    bool AutomaticRun() const override { return true; }
+};
+
 TEST_F(RunToBreakTest, AutomaticModeAsksNothingAndABreakInThePreloadEndsWithResultZero) {
-    AutoMode.AutoModeRunning = true;
+    AutomaticRunContext automatic;
+    const RunContextInstaller installed(automatic);
     Param.AutoLoopCount = 2;
     Param.AutoIndex = 5;
     LoadFibers(1);

@@ -51,7 +51,7 @@ TEST_F(ZeroTest, RunToZeroMakesTheFaceplateContactPositionZero) {
     EXPECT_EQ(dialogs.Last().text, "Zero stepper motor drive");
     EXPECT_EQ(dialogs.Last().style, Mb::Exclamation);
     EXPECT_EQ(Motor.MotorPosition, 0);
-    EXPECT_TRUE(Prog.ZeroValid);
+    EXPECT_TRUE(Motor.ZeroValid);
     EXPECT_EQ(PastContact(), 0);
     // The final approach is a tenth of the fastest rate.
     EXPECT_DOUBLE_EQ(Motion.Request.rate, 600);
@@ -75,7 +75,7 @@ TEST_F(ZeroTest, NoContactBeforeTheTargetLeavesTheZeroUnset) {
     dialogs.Expect("CONTACT NOT FOUND");
     EXPECT_EQ(RunToFaceplateContact(Motor.MotorPosition - 3000), MoveResult::TargetReached);
     EXPECT_EQ(dialogs.Last().text, "Faceplate contact not found");
-    EXPECT_FALSE(Prog.ZeroValid);
+    EXPECT_FALSE(Motor.ZeroValid);
 }
 
 TEST_F(ZeroTest, TheClosedLimitZeroEndsFiveHundredStepsOffTheLimit) {
@@ -136,20 +136,22 @@ TEST_F(ZeroTest, SetPositionTakesTheUsersStepsWithinTheTravel) {
     dialogs.ExpectInput("SET POSITION", "1234");
     EXPECT_TRUE(SetPositionByUser());
     EXPECT_EQ(Motor.MotorPosition, 1234);
-    EXPECT_TRUE(Prog.ZeroValid);
+    EXPECT_TRUE(Motor.ZeroValid);
 }
 
-TEST_F(ZeroTest, LeavingWithoutAZeroAsksAndCancelEndsTheProgram) {
+TEST_F(ZeroTest, LeavingWithoutAZeroAsksAndCancelChoosesToQuit) {
     dialogs.Expect("POSITIONS NOT YET SYNCHRONIZED", Mb::Retry);
-    EXPECT_FALSE(MayLeaveZeroWindow());
+    EXPECT_EQ(AskToLeaveZeroWindow(), ZeroWindowExit::TryAgain);
     EXPECT_EQ(dialogs.Last().text,
               "The motor position MUST be synchronized with the program. \r\n"
               "Do you want to try again (Retry) or quit the program (Cancel)?");
     EXPECT_EQ(dialogs.Last().style, Mb::RetryCancel | Mb::Critical);
     dialogs.Expect("POSITIONS NOT YET SYNCHRONIZED", Mb::Cancel);
-    EXPECT_THROW(MayLeaveZeroWindow(), ProgramEnded);
-    Prog.ZeroValid = true;
-    EXPECT_TRUE(MayLeaveZeroWindow());
+    // Ending the program is the window's to do; here it only comes back as the choice.
+    EXPECT_EQ(AskToLeaveZeroWindow(), ZeroWindowExit::QuitProgram);
+    Motor.ZeroValid = true;
+    EXPECT_EQ(AskToLeaveZeroWindow(), ZeroWindowExit::Leave);
+    EXPECT_EQ(dialogs.shown.size(), 2u);
 }
 
 }  // namespace

@@ -50,7 +50,6 @@ TEST_F(ProgramTypeTest, EachTypeHasItsNameTitleIconAndSwitches) {
         EXPECT_EQ(Prog.MavekType, c.mavek);
         EXPECT_EQ(Prog.DraxoType, c.draxo);
         EXPECT_EQ(Prog.QuilloType, c.quillo);
-        EXPECT_FALSE(Prog.ZeroValid);
         EXPECT_FALSE(Prog.DebugMode);
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "hw/Motor.h"
 #include "params/Parameters.h"
 #include "startup/FixProgramType.h"
 #include "support/ProgramFixture.h"
@@ -13,13 +14,13 @@ TEST_F(FixProgramTypeTest, FixingTheTypeResetsTheRunSettings) {
     Param.AutoScript = "LOAD";
     Param.AutoLoopCount = 9;
     Param.AutoIndex = 4;
-    Prog.ZeroValid = true;
+    Motor.ZeroValid = true;
     FixProgramType(ProgramKind::BivaneDirect);
     EXPECT_EQ(Param.DataFileName, "");
     EXPECT_EQ(Param.AutoScript, "");
     EXPECT_EQ(Param.AutoLoopCount, 1);
     EXPECT_EQ(Param.AutoIndex, 1);
-    EXPECT_FALSE(Prog.ZeroValid);
+    EXPECT_FALSE(Motor.ZeroValid);
 }
 
 }  // namespace

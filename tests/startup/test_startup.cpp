@@ -11,6 +11,8 @@
 #include "platform/InstanceLock.h"
 #include "support/ProgramFixture.h"
 #include "support/RecordingPortIo.h"
+#include "hw/LoaderPort.h"
+#include "hw/Motor.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ public:
     void ShowZeroWindow() override {
         calls << "ShowZeroWindow";
         if (zeroWindowSetsZero)
-            Prog.ZeroValid = true;
+            Motor.ZeroValid = true;
     }
     void ShowHardwareWindow() override { calls << "ShowHardwareWindow"; }
     bool zeroWindowSetsZero = true;
@@ -72,7 +74,7 @@ TEST_F(StartupTest, RunsItsStagesInOrderAndAsksForADataFile) {
               QStringList({"ShowSplash", "LoadMainWindow", "ShowPosition", "ShowZeroWindow",
                            "ShowMainWindow", "ShowPosition", "FillMainWindowFields", "UnloadSplash",
                            "OpenDataFileCommand"}));
-    EXPECT_TRUE(Prog.ZeroValid);
+    EXPECT_TRUE(Motor.ZeroValid);
     EXPECT_EQ(Prog.ProgramTitle, "BIVANE Direct - Control Program for Two-Point Bend Apparatus");
 }
 
@@ -87,8 +89,8 @@ TEST_F(StartupTest, TheLoaderStartsReleasedInWaveDriveWithTheStoredInsertLength)
             loaderWrites.push_back(w);
     // All coils off, then each motor released.
     EXPECT_EQ(loaderWrites, (std::vector<RecordingPortIo::Write>(3, {0x378, 0})));
-    EXPECT_EQ(Loader.ActiveSequence, kWaveDriveSequence);
-    EXPECT_EQ(Loader.LoaderStepPeriod, 26);
+    EXPECT_EQ(LoaderPort.ActiveSequence, kWaveDriveSequence);
+    EXPECT_EQ(LoaderPort.LoaderStepPeriod, 26);
     // Taken without a word: 150/2 + 10 + 9 + 25 for the wide loader.
     EXPECT_FLOAT_EQ(Loader.InsertLength, 150);
     EXPECT_FLOAT_EQ(Loader.WithdrawLength, 119);
@@ -164,13 +166,14 @@ TEST_F(StartupTest, ForceDebugBeepsThreeTimesAndSkipsZeroAndTheExitQuestion) {
     EXPECT_GE(clock.Peek() - before, int64_t(0.4e9));
     EXPECT_TRUE(Prog.DebugMode);  // loading the parameters keeps it
     EXPECT_FALSE(windows.calls.contains("ShowZeroWindow"));
-    EXPECT_TRUE(Prog.ZeroValid);
+    EXPECT_TRUE(Motor.ZeroValid);
     EXPECT_TRUE(ShutDown());  // no question asked
     EXPECT_FALSE(settings.values.contains("BIVANE Direct/DebugMode"));
 }
 
 TEST_F(StartupTest, LeavingTheZeroWindowWithoutZeroEndsSilently) {
     windows.zeroWindowSetsZero = false;
+    Motor.ZeroValid = true;  // left from before: start-up does not count on it
     int status = -1;
     try {
         Main(ProgramKind::BivaneDirect, windows, lock);

@@ -3,7 +3,7 @@
 // nothing; a test overrides what it watches.
 
 #include "startup/AppWindows.h"
-#include "program/ProgramGlobals.h"
+#include "hw/Motor.h"
 
 class QuietWindows : public AppWindows {
 public:
@@ -15,6 +15,6 @@ public:
     void FillMainWindowFields() override {}
     void OpenDataFileCommand() override {}
     // The quiet user zeroes the motor where it is.
-    void ShowZeroWindow() override { Prog.ZeroValid = true; }
+    void ShowZeroWindow() override { Motor.ZeroValid = true; }
     void ShowHardwareWindow() override {}
 };

@@ -236,12 +236,12 @@ private Q_SLOTS:
         QCOMPARE(Param.InsertLength, 50.0f);
         QCOMPARE(port.Loader().Inserts(), 1);
         QVERIFY(!AutoMode.AutoModeRunning);
-        QCOMPARE(Loader.LoaderOutput, uint8_t(0));  // both motors released
+        QCOMPARE(LoaderPort.LoaderOutput, uint8_t(0));  // both motors released
         window.cmdSlacken->click();
         window.cmdDiscard->click();
         QCOMPARE(port.Loader().Withdrawals(), 1);
         QVERIFY(!AutoMode.AutoModeRunning);
-        QCOMPARE(Loader.LoaderOutput, uint8_t(0));
+        QCOMPARE(LoaderPort.LoaderOutput, uint8_t(0));
         window.cmdCancel->click();
         Svc().portIo = nullptr;
     }

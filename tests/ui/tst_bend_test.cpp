@@ -1,7 +1,8 @@
 // The whole road of a bend test through the main window on the simulated
 // rig: set up three fibers in the panel, zero in the zero window, load, break
 // them in the moving window, answer "Report results?", and find three rows
-// in the grid and in the data file, at the breaks the rig really saw.
+// in the grid and in the data file, at the breaks the rig really saw. And the
+// zero window's one way out without a zero: ending the program.
 
 #include <QApplication>
 #include <QJsonArray>
@@ -29,6 +30,7 @@
 #include "params/Parameters.h"
 #include "params/SetupPanelLogic.h"
 #include "sim/SimulatedPortIo.h"
+#include "startup/ProgramEnd.h"
 #include "support/DirectDriveFixture.h"
 #include "support/QtTestServices.h"
 #include "ui/SetupPanel.h"
@@ -131,7 +133,7 @@ private Q_SLOTS:
         window.Button("cmdZero")->click();
         QCOMPARE(zeroCaptions, QStringList{"&Run to zero"});
         QCOMPARE(Motor.MotorPosition, int32_t(0));
-        QVERIFY(Prog.ZeroValid);
+        QVERIFY(Motor.ZeroValid);
         const int32_t trueZero = port->Rig().TruePosition();
 
         // Load: the rig takes three fresh fibers at the loading gap.
@@ -178,6 +180,25 @@ private Q_SLOTS:
                                     .arg(recorded)
                                     .arg(truth)));
         }
+    }
+
+    // Without a zero, Cancel asks: Retry keeps the window up, Cancel ends the
+    // program without another word; once zeroed the window may go.
+    void theZeroWindowStaysUntilZeroedOrTheProgramEnds() {
+        zero window;
+        window.show();
+        dialogs->Expect("POSITIONS NOT YET SYNCHRONIZED", Mb::Retry);
+        window.cmdCancel->click();
+        QVERIFY(window.isVisible());
+        QCOMPARE(services.process.exits, QList<int>{});
+        dialogs->Expect("POSITIONS NOT YET SYNCHRONIZED", Mb::Cancel);
+        QVERIFY_THROWS_EXCEPTION(ProgramEnded, window.cmdCancel_Click());
+        QCOMPARE(services.process.exits, QList<int>{kEndedStatus});
+        QCOMPARE(dialogs->shown.size(), size_t(2));
+        Motor.ZeroValid = true;
+        window.cmdCancel->click();
+        QVERIFY(!window.isVisible());
+        QCOMPARE(window.result(), int(QDialog::Accepted));
     }
 };
 

@@ -51,13 +51,13 @@ TEST_F(ControllerTesterTest, ClosingSendsTheIdleByteAndTheStepsMade) {
 TEST_F(ControllerTesterTest, AKeptPositionIsOfferedAtStartUp) {
     RabbitStuff::SetPosition(2500);
     for (int answer : {Mb::Yes, Mb::No}) {
-        Prog.ZeroValid = false;
+        Motor.ZeroValid = false;
         dialogs.Expect("The position recovered from the System Controller is 2500", answer);
         RecoverPosition();
         EXPECT_EQ(dialogs.Last().text,
                   "The position recovered from the System Controller is 2500\r\n"
                   "Do you want to accept this value?");
-        EXPECT_EQ(Prog.ZeroValid, answer == Mb::Yes);
+        EXPECT_EQ(Motor.ZeroValid, answer == Mb::Yes);
         EXPECT_EQ(Motor.MotorPosition, answer == Mb::Yes ? 2500 : 0);
         // The controller counts from the program's position again ("s" has no
         // reply: a status exchange makes sure it has arrived).
