@@ -116,16 +116,6 @@ void SetProgramType(ProgramKind kind) {
     Prog.IconFile = Prog.AppPath + "/" + iconName;
     Prog.ApplicationTitle = Prog.ProgramType;
 
-<<<<<<< HEAD
-=======
-    Param.DataFileName.clear();
-    Data.DataDirectory.clear();
-    AutoMode.AutoModeRunning = false;
-    Param.AutoScript.clear();
-    Param.AutoLoopCount = 1;
-    Param.AutoIndex = 1;
->>>>>>> wt-motion
-
     CheckVersion();
 }
 
