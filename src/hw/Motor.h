@@ -10,6 +10,8 @@
 class Drive;
 
 inline constexpr int kBreakTableSize = 40;
+// The motor travels at most this many steps either side of position 0.
+inline constexpr int32_t kTravelLimitSteps = 200000;
 
 struct BreakRecord {
     int32_t position = 0;  // steps
@@ -24,6 +26,8 @@ struct MotorGlobals {
     // zero, typed in, or taken from the drive. Start-up goes no further
     // without it.
     bool ZeroValid = false;
+    // The farthest the moves may send the motor either way (steps).
+    int32_t TravelLimit = kTravelLimitSteps;
 
     // Precision-timer reading at the start of the last move; break times
     // count from it.

@@ -6,7 +6,6 @@
 #include "seams/Services.h"
 #include "hw/ApTimer.h"
 #include "hw/Motor.h"
-#include "hw/direct/ParallelPort.h"
 #include "motion/Motion.h"
 #include "motion/RunContext.h"
 #include "motion/RunToBreak.h"
@@ -36,7 +35,7 @@ void LoadFibers() {
 
 bool GoToPosition() {
     double target = Motion.LastGotoTarget;
-    const double limit = ParPort.TravelLimit;
+    const double limit = Motor.TravelLimit;
     if (!AskNumber("Goto faceplate separation (in steps)", "GO TO POSITION", target, -limit, limit))
         return false;
     Motion.LastGotoTarget = int32_t(std::lround(target));

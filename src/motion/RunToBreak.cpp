@@ -13,7 +13,6 @@
 #include "data/DatasheetView.h"
 #include "hw/ApTimer.h"
 #include "hw/Motor.h"
-#include "hw/direct/ParallelPort.h"
 #include "mechanics/Fiber.h"
 #include "motion/Motion.h"
 #include "motion/RunContext.h"
@@ -58,7 +57,7 @@ double InitialRate(int32_t start) {
 }
 
 bool WithinTravel(int32_t position) {
-    return std::abs(int64_t(position)) <= int64_t(ParPort.TravelLimit);
+    return std::abs(int64_t(position)) <= int64_t(Motor.TravelLimit);
 }
 
 // The alert that calls the person to the apparatus. The repetition

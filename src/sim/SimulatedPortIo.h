@@ -13,6 +13,8 @@
 class SimulatedPortIo : public PortIo {
 public:
     static constexpr uint32_t kBase = 0x378;
+    static constexpr uint32_t kStatus = kBase + 1;   // the status register
+    static constexpr uint32_t kControl = kBase + 2;  // the control register
 
     SimulatedPortIo(Clock& clock, BendRigConfig config);
 

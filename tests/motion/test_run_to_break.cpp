@@ -315,7 +315,7 @@ TEST_F(RunToBreakTest, PositionsTheTestCannotUseAreRefusedWithoutAMove) {
         Param.PreloadType = c.preloadType;
         Param.PreloadGap = c.preload;
         Param.PreloadStress = c.preload;
-        ParPort.TravelLimit = c.travelLimit;
+        Motor.TravelLimit = c.travelLimit;
         const int64_t steps = port->Rig().StepsTaken();
         dialogs.Expect(c.message);
         RunToBreak();

@@ -9,7 +9,7 @@
 
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& text) {
+void WriteSysFile(const QString& path, const QByteArray& text) {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -30,11 +30,11 @@ public:
 
 TEST(ParportListing, ReadsPortsAndBaseAddressesFromBothListings) {
     FakeSystem system;
-    WriteFile(system.Path("proc/parport0/base-addr"), "888\t1912\n");
-    WriteFile(system.Path("proc/parport2/base-addr"), "632\t-1\n");
-    WriteFile(system.Path("proc/parport3/devices/active"), "none\n");  // no base-addr file
-    WriteFile(system.Path("proc/parportx/base-addr"), "1\n");          // not a port
-    WriteFile(system.Path("proc/parport4"), "");                       // a file, not a port
+    WriteSysFile(system.Path("proc/parport0/base-addr"), "888\t1912\n");
+    WriteSysFile(system.Path("proc/parport2/base-addr"), "632\t-1\n");
+    WriteSysFile(system.Path("proc/parport3/devices/active"), "none\n");  // no base-addr file
+    WriteSysFile(system.Path("proc/parportx/base-addr"), "1\n");          // not a port
+    WriteSysFile(system.Path("proc/parport4"), "");                       // a file, not a port
     QDir(system.Path("sys")).mkpath("parport0");
     QDir(system.Path("sys")).mkpath("parport1");  // known only to the class folder
 
@@ -56,8 +56,8 @@ TEST(ParportListing, BaseAddressIsTheFirstNumber) {
 
 TEST(PpdevPortIo, FilesThatAreNotPortDevicesLeaveTheDriverInactive) {
     FakeSystem system;
-    WriteFile(system.Path("proc/parport0/base-addr"), "888\t1912\n");
-    WriteFile(system.Path("dev/parport0"), "");  // opens, but is no parallel port
+    WriteSysFile(system.Path("proc/parport0/base-addr"), "888\t1912\n");
+    WriteSysFile(system.Path("dev/parport0"), "");  // opens, but is no parallel port
     PpdevPortIo driver(system.Folders());
     EXPECT_EQ(driver.Open("HW32Device1"), 0);
     EXPECT_EQ(driver.GetActiveHW(), 0);
@@ -72,7 +72,7 @@ TEST(PpdevPortIo, FilesThatAreNotPortDevicesLeaveTheDriverInactive) {
 
 TEST(PpdevPortIo, ListedPortWithoutDeviceFileIsNotActive) {
     FakeSystem system;
-    WriteFile(system.Path("proc/parport0/base-addr"), "888\t1912\n");
+    WriteSysFile(system.Path("proc/parport0/base-addr"), "888\t1912\n");
     PpdevPortIo driver(system.Folders());
     EXPECT_EQ(driver.Open("HW32Device0"), 0);
     EXPECT_EQ(driver.GetActiveHW(), 0);

@@ -22,8 +22,6 @@ namespace {
 
 using namespace ParallelPort;
 
-constexpr uint32_t kStatus = SimulatedPortIo::kBase + 1;
-constexpr uint32_t kControl = SimulatedPortIo::kBase + 2;
 
 struct MoveOutcome {
     MoveResult result = ResultNone;
@@ -143,15 +141,15 @@ TEST_F(BendRigTest, HardLimitsStopMovesInBothSenses) {
 
 TEST_F(BendRigTest, InputLinesOfTheSwitchesAndFaults) {
     Connect();
-    EXPECT_EQ(port->GetPortByte(kStatus), 0x78);  // quiet: all active-low lines high
+    EXPECT_EQ(port->GetPortByte(SimulatedPortIo::kStatus), 0x78);  // quiet: all active-low lines high
     Rig().SetDisable(true);
-    EXPECT_EQ(port->GetPortByte(kStatus), 0x70);
+    EXPECT_EQ(port->GetPortByte(SimulatedPortIo::kStatus), 0x70);
     Rig().SetDisable(false);
     Rig().SetLocalControl(true);  // both limit lines low together
-    EXPECT_EQ(port->GetPortByte(kStatus), 0x48);
+    EXPECT_EQ(port->GetPortByte(SimulatedPortIo::kStatus), 0x48);
     Rig().SetLocalControl(false);
     Rig().SetLimitFault(RigLimit::Open, LimitFault::StuckActive);
-    EXPECT_EQ(port->GetPortByte(kStatus), 0x58);
+    EXPECT_EQ(port->GetPortByte(SimulatedPortIo::kStatus), 0x58);
     EXPECT_EQ(Move(100, 1000, 0).result, ResultHardLimit);
     EXPECT_EQ(Motor.MotorPosition, 0);
 }
@@ -160,8 +158,8 @@ TEST_F(BendRigTest, LocalControlIgnoresStepsAndIsNotSafe) {
     Connect();
     Rig().SetLocalControl(true);
     const int32_t start = Rig().TruePosition();
-    port->SetPortByte(kControl, 0x0A);
-    port->SetPortByte(kControl, 0x08);
+    port->SetPortByte(SimulatedPortIo::kControl, 0x0A);
+    port->SetPortByte(SimulatedPortIo::kControl, 0x08);
     EXPECT_EQ(Rig().TruePosition(), start);
     EXPECT_EQ(Move(-10, 1000, 0).result, ResultHardLimit);
 }
@@ -170,9 +168,9 @@ TEST_F(BendRigTest, DisabledContactDetectionHidesTheContact) {
     Connect();
     Zero();
     Rig().SetDisable(true);
-    EXPECT_EQ(port->GetPortByte(kStatus) & LineContact, 0);
+    EXPECT_EQ(port->GetPortByte(SimulatedPortIo::kStatus) & LineContact, 0);
     Rig().SetDisable(false);
-    EXPECT_NE(port->GetPortByte(kStatus) & LineContact, 0);
+    EXPECT_NE(port->GetPortByte(SimulatedPortIo::kStatus) & LineContact, 0);
 }
 
 TEST_F(BendRigTest, StuckClosedLimitLetsTheMotorStallAtTheEndStop) {
@@ -191,13 +189,13 @@ TEST_F(BendRigTest, BouncingContactOpensAgainUntilTheFaceplatesSettle) {
     Connect(config);
     Rig().RequestContactBounce(1);
     EXPECT_EQ(Move(-200000, 5000, StopWatchDisable).result, ResultContact);
-    EXPECT_NE(port->GetPortByte(kStatus) & LineContact, 0);
+    EXPECT_NE(port->GetPortByte(SimulatedPortIo::kStatus) & LineContact, 0);
     clock.AdvanceSeconds(0.2);
-    EXPECT_EQ(port->GetPortByte(kStatus) & LineContact, 0);  // bounced open
+    EXPECT_EQ(port->GetPortByte(SimulatedPortIo::kStatus) & LineContact, 0);  // bounced open
     EXPECT_EQ(Move(-200000, 100, StopWatchDisable).result, ResultContact);
     EXPECT_EQ(Rig().TruePosition(), config.contactPosition - config.bounceSettleSteps);
     clock.AdvanceSeconds(0.2);
-    EXPECT_NE(port->GetPortByte(kStatus) & LineContact, 0);  // stays made
+    EXPECT_NE(port->GetPortByte(SimulatedPortIo::kStatus) & LineContact, 0);  // stays made
 }
 
 TEST_F(BendRigTest, OpeningToTheLoadingGapLoadsFibersThatBreakOneByOne) {
@@ -304,9 +302,9 @@ BreakRun BreakFibersAtSpeed(VirtualClock& clock, BendRigConfig config, double st
     const auto step = [&](bool close) {
         const uint8_t direction = close ? 0x08 : 0x00;  // a normally wired drive
         clock.AdvanceSeconds(1 / stepsPerSecond);
-        port.SetPortByte(kControl, direction | 0x02);
-        port.SetPortByte(kControl, direction);
-        const bool active = (port.GetPortByte(kStatus) & 0x40) == 0;
+        port.SetPortByte(SimulatedPortIo::kControl, direction | 0x02);
+        port.SetPortByte(SimulatedPortIo::kControl, direction);
+        const bool active = (port.GetPortByte(SimulatedPortIo::kStatus) & 0x40) == 0;
         if (active && !lineWasActive)
             ++run.pulses;
         lineWasActive = active;

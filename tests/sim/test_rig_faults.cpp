@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr uint32_t kStatus = SimulatedPortIo::kBase + 1;
-constexpr uint32_t kControl = SimulatedPortIo::kBase + 2;
 constexpr uint8_t kLimitLines = ParallelPort::LineOpen | ParallelPort::LineClose;
 
 class RigFaultsTest : public ProgramFixture {
@@ -148,7 +146,7 @@ TEST_F(RigFaultsTest, UnbreakableFibersSurviveClosingToContactWhereOrdinaryOnesB
         if (c.breaks < fibers) {
             EXPECT_TRUE(std::isinf(Rig().Stress()));  // the faceplates touch
             clock.AdvanceSeconds(3600);
-            EXPECT_EQ(port->GetPortByte(kStatus) & ParallelPort::LineBreak,
+            EXPECT_EQ(port->GetPortByte(SimulatedPortIo::kStatus) & ParallelPort::LineBreak,
                       ParallelPort::LineBreak);  // no break pulse: line high
             EXPECT_EQ(Rig().Fibers().Intact(), fibers - c.breaks);
         }
@@ -177,7 +175,7 @@ TEST_F(RigFaultsTest, LocalControlComesMidMoveAndTheDriveIgnoresStepsFromThen) {
         else
             Rig().RequestLocalControlAfterSeconds(c.seconds);
         EXPECT_TRUE(Rig().LocalControlChangePending());
-        EXPECT_EQ(port->GetPortByte(kStatus) & kLimitLines, kLimitLines);  // both high
+        EXPECT_EQ(port->GetPortByte(SimulatedPortIo::kStatus) & kLimitLines, kLimitLines);  // both high
         Motor.MotorPosition = 0;
         const int32_t start = Rig().TruePosition();
         // Both limit lines low at once: to the direct drive, a hard limit.
@@ -188,12 +186,12 @@ TEST_F(RigFaultsTest, LocalControlComesMidMoveAndTheDriveIgnoresStepsFromThen) {
         const int32_t ignored = Motor.MotorPosition - (Rig().TruePosition() - start);
         EXPECT_GE(ignored, 0);
         EXPECT_LE(ignored, c.stepsIgnored);
-        EXPECT_EQ(port->GetPortByte(kStatus) & kLimitLines, 0);
+        EXPECT_EQ(port->GetPortByte(SimulatedPortIo::kStatus) & kLimitLines, 0);
 
         const int32_t stopped = Rig().TruePosition();
         for (int i = 0; i < 10; ++i) {
-            port->SetPortByte(kControl, 0x0A);
-            port->SetPortByte(kControl, 0x08);
+            port->SetPortByte(SimulatedPortIo::kControl, 0x0A);
+            port->SetPortByte(SimulatedPortIo::kControl, 0x08);
         }
         EXPECT_EQ(Rig().TruePosition(), stopped);
     }
@@ -204,10 +202,10 @@ TEST_F(RigFaultsTest, AChangeBackToRemoteComesOnTimeAndCancelledRequestsNeverCom
     Rig().SetLocalControl(true);
     Rig().RequestLocalControlAfterSeconds(1, false);
     clock.AdvanceSeconds(0.9);
-    EXPECT_EQ(port->GetPortByte(kStatus) & kLimitLines, 0);
+    EXPECT_EQ(port->GetPortByte(SimulatedPortIo::kStatus) & kLimitLines, 0);
     EXPECT_NEAR(Rig().LocalControlSecondsLeft(), 0.1, 1e-3);
     clock.AdvanceSeconds(0.2);
-    EXPECT_EQ(port->GetPortByte(kStatus) & kLimitLines, kLimitLines);
+    EXPECT_EQ(port->GetPortByte(SimulatedPortIo::kStatus) & kLimitLines, kLimitLines);
     EXPECT_FALSE(Rig().LocalControl());
 
     Rig().RequestMissedFeeds(2);

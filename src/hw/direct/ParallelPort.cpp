@@ -156,7 +156,7 @@ void InitMotorIO(bool bendTester, bool skipLimits) {
     LimitExperimentSpeed();
 
     Motor.MotorPosition = 0;
-    ParPort.TravelLimit = 200000;
+    Motor.TravelLimit = kTravelLimitSteps;
     ParPort.MaxStepRateSwitch = true;
     ParPort.BendTester = bendTester;
     ParPort.WatchLimits = bendTester || !skipLimits;

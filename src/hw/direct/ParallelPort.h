@@ -40,7 +40,6 @@ struct ParallelPortGlobals {
     uint8_t StepByteB = 0;  // written first: pulse line up
     uint8_t SpeakerValue = 0;
 
-    int32_t TravelLimit = 200000;
     // Sent to the System Controller as its third switch ("S" command).
     bool MaxStepRateSwitch = false;
     bool BendTester = true;  // contact and break lines are watched

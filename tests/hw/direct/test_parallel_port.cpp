@@ -233,7 +233,7 @@ TEST_F(ParallelPortTest, InitialisingReadsTheStepRateLimitsSpeedAndSilencesTheSp
     EXPECT_EQ(Param.MaxStepRate, 1500);
     EXPECT_EQ(Param.ExptSpeed, 3000);
     EXPECT_EQ(Motor.MotorPosition, 0);
-    EXPECT_EQ(ParPort.TravelLimit, 200000);
+    EXPECT_EQ(Motor.TravelLimit, 200000);
     EXPECT_TRUE(ParPort.MaxStepRateSwitch);
     EXPECT_EQ(ParPort.OutputMask, 0x06);
     EXPECT_EQ(ParPort.InputMask, 0x78);
