@@ -1,40 +1,17 @@
 #include "ui/QtAppWindows.h"
 
-#include <QApplication>
-
-#include "auto/Loader.h"
-#include "startup/ApparatusConnection.h"
-#include "seams/Services.h"
 #include "data/DataGlobals.h"
-#include "hw/direct/ParallelPort.h"
-#include "motion/Motion.h"
-#include "motion/ZeroPosition.h"
 #include "params/Parameters.h"
+#include "seams/Services.h"
 #include "ui/frmHardware.h"
 #include "ui/grdResults.h"
 
-QtAppWindows::QtAppWindows(QString captionSuffix, bool headless)
-    : captionSuffix_(std::move(captionSuffix)), headless_(headless) {}
+QtAppWindows::QtAppWindows(QString captionSuffix) : captionSuffix_(std::move(captionSuffix)) {}
 
 QtAppWindows::~QtAppWindows() {
     if (Data.Windows == this)
         Data.Windows = nullptr;
 }
-
-namespace {
-
-// The hardware window's default: the first printer port of its list.
-void ChooseFirstPrinterPort() {
-    for (int n = 1; n <= 10; ++n) {
-        if (ParPort.LPTBase[n] == 0)
-            continue;
-        ChoosePrinterPort(n);
-        qInfo("Printer port LPT%d chosen", n);
-        return;
-    }
-}
-
-}  // namespace
 
 void QtAppWindows::ShowSplash() {
     splash_ = std::make_unique<frmSplash>();
@@ -52,17 +29,10 @@ void QtAppWindows::LoadMainWindow() {
     main_->captionSuffix = captionSuffix_;
     Data.Windows = this;
     main_->Load();
-    // Nobody sees a window of a headless run: moves and the loader run
-    // without drawing one, which on virtual time is most of the work.
-    if (headless_) {
-        Motion.View = nullptr;
-        Loader.View = nullptr;
-    }
 }
 
 void QtAppWindows::ShowMainWindow() {
-    if (!headless_)
-        main_->show();
+    main_->show();
 }
 
 void QtAppWindows::ShowPosition() {
@@ -82,20 +52,10 @@ void QtAppWindows::OpenDataFileCommand() {
 }
 
 void QtAppWindows::ShowZeroWindow() {
-    // Nobody is there to use the window: the run to zero runs by itself,
-    // and without a zero start-up ends the program.
-    if (headless_) {
-        RunToZero();
-        return;
-    }
     main_->OpenZeroWindow();
 }
 
 void QtAppWindows::ShowHardwareWindow() {
-    if (headless_) {
-        ChooseFirstPrinterPort();
-        return;
-    }
     frmHardware window(main_);
     window.exec();
 }
@@ -116,10 +76,6 @@ void QtAppWindows::SpecimenCountChanged() {
 }
 
 void QtAppWindows::ExportRequested() {
-    // Nobody is there to use the export window: the whole datasheet goes to
-    // a file, as the window's defaults would send it.
-    if (headless_ || !main_)
-        headlessData_.ExportRequested();
-    else
+    if (main_)
         main_->cmdExport_Click();
 }

@@ -3,16 +3,15 @@
 
 #include <memory>
 
+#include "data/DataFileWindows.h"
 #include "startup/AppWindows.h"
-#include "data/HeadlessDataFileWindows.h"
 #include "ui/frmMain.h"
 #include "ui/frmSplash.h"
 
 class QtAppWindows : public AppWindows, public DataFileWindows {
 public:
-    // `headless`: nobody is there to use a window, so the choices a window
-    // would ask for take their default.
-    explicit QtAppWindows(QString captionSuffix = QString(), bool headless = false);
+    // `captionSuffix` follows the program's title in the main window's caption.
+    explicit QtAppWindows(QString captionSuffix = QString());
     ~QtAppWindows() override;
     void ShowSplash() override;
     void UnloadSplash() override;
@@ -33,8 +32,6 @@ public:
 
 private:
     QString captionSuffix_;
-    bool headless_ = false;
     std::unique_ptr<frmSplash> splash_;
     frmMain* main_ = nullptr;  // lives until the process ends
-    HeadlessDataFileWindows headlessData_;
 };

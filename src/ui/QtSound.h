@@ -1,16 +1,14 @@
 #pragma once
-// The system beep and wave-file playback through Qt Multimedia.
-
-#include <QSoundEffect>
-#include <memory>
+// The system beep and wave-file playback, for the windows.
 
 #include "seams/Sound.h"
+#include "ui/WavePlayer.h"
 
 class QtSound : public Sound {
 public:
     void Beep() override;
-    void PlayWave(const QString& path) override;
+    void PlayWave(const QString& path) override { waves_.Play(path); }
 
 private:
-    std::unique_ptr<QSoundEffect> effect_;
+    WavePlayer waves_;
 };

@@ -61,7 +61,7 @@ private Q_SLOTS:
                        ",1,1,1234.5,4.123,5200.1,100.0,12.500,60.20,60.00,12.34,24/05/17,"
                        "13:45:10,,125 250 0 90 72 2.125 100 24/05/17 13:44:58\r\n");
         file.close();
-        QtAppWindows windows(QString(), false);
+        QtAppWindows windows;
         windows.LoadMainWindow();
         const std::unique_ptr<frmMain> main(windows.Main());
         InitDatasheet();

@@ -1,0 +1,59 @@
+#include "app/HeadlessClient.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <cstring>
+
+#include "app/ConsoleDialogs.h"
+#include "app/ConsoleProcessControl.h"
+#include "app/ConsoleSound.h"
+#include "app/HeadlessAppWindows.h"
+#include "app/HeadlessAutoRun.h"
+#include "app/ProgramServices.h"
+#include "startup/Startup.h"
+
+namespace {
+
+// A run without windows prints only the program's own lines: Qt's notes
+// about its own workings (the runtime folder it defaulted to ...) are
+// dropped.
+void DropQtNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    const bool qtNote = (context.category && std::strncmp(context.category, "qt.", 3) == 0) ||
+                        text.startsWith("QStandardPaths: XDG_RUNTIME_DIR not set");
+    if (qtNote && type != QtFatalMsg)
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+// The program ends as the Exit button ends it: the apparatus released and
+// the parameters, with the run's counters, stored.
+int EndScriptRun(int status) {
+    ShutDown();
+    return status;
+}
+
+}  // namespace
+
+int RunHeadless(ProgramKind kind, const CommandLine& line, int argc, char** argv) {
+    qInstallMessageHandler(DropQtNotes);
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName("Korvane");
+    QCoreApplication::setApplicationName("Korvane");
+    ConsoleDialogs dialogs;
+    dialogs.AnswerDataFile(line.dataFile);
+    ConsoleSound sound;
+    ConsoleProcessControl process;
+    ProgramServices services(line.virtualTime, dialogs, sound, process);
+
+    const bool simulate = services.SimulatedApparatus(line.simulate);
+    HeadlessAppWindows windows(process);
+    try {
+        if (!services.StartUp(kind, windows, simulate))
+            return 0;
+        if (!line.script.isEmpty())
+            return EndScriptRun(RunScriptHeadless(line.script, line.dataFile));
+    } catch (const ProgramEnded& ended) {
+        return ended.code;
+    }
+    return app.exec();
+}
