@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <tuple>
 #include <utility>
 
 #include "program/ProgramGlobals.h"
@@ -37,9 +38,18 @@ static std::pair<int, const char*> DefaultAnswer(int style) {
     }
 }
 
+// Questions that ask the person to do something at the computer before the
+// program tries again. Nobody is there to do it: taking the default would
+// ask again for ever, so the answer is the one that gives up.
+static bool NeedsSomeoneAtTheComputer(const QString& title) {
+    return title == QLatin1String("HARDWARE DRIVER NOT INSTALLED");
+}
+
 // A question is echoed with the answer it took.
 int ConsoleDialogs::MsgBox(const QString& text, int style, const QString& title) {
-    const auto [answer, caption] = DefaultAnswer(style);
+    auto [answer, caption] = DefaultAnswer(style);
+    if (NeedsSomeoneAtTheComputer(title) && (style & Mb::ButtonsMask) == Mb::YesNo)
+        std::tie(answer, caption) = std::pair{Mb::No, "No"};
     Say("message", title, caption ? text + " -> " + caption : text);
     return answer;
 }
