@@ -17,6 +17,7 @@
 #include "platform/CurlMailer.h"
 #include "platform/IniSettingsStore.h"
 #include "platform/InstanceLock.h"
+#include "platform/ParportReport.h"
 #include "platform/PpdevPortIo.h"
 #include "platform/QtEventPump.h"
 #include "platform/QtSerialLink.h"
@@ -112,6 +113,7 @@ struct RealServices {
     QtProcessControl process;
     CurlHttpFetcher http;
     CurlMailer mailer;
+    ParportReport printerPorts;
     std::unique_ptr<Dialogs> dialogs;
     std::unique_ptr<PortIo> portIo;
     SimulatedPortIo* simulatedPort = nullptr;
@@ -134,6 +136,7 @@ struct RealServices {
         s.process = &process;
         s.http = &http;
         s.mailer = &mailer;
+        s.printerPorts = &printerPorts;
         s.dialogs = dialogs.get();
     }
 

@@ -12,6 +12,7 @@
 class HttpFetcher;
 class Mailer;
 class PortIo;
+class PrinterPortInfo;
 class SerialLinkFactory;
 
 struct Services {
@@ -25,6 +26,7 @@ struct Services {
     SerialLinkFactory* serial = nullptr;  // seams/SerialLink.h: opens serial links
     HttpFetcher* http = nullptr;          // seams/HttpFetcher.h: the version check
     Mailer* mailer = nullptr;             // seams/Mailer.h: e-mail notification
+    PrinterPortInfo* printerPorts = nullptr;  // seams/PrinterPortInfo.h: the About window
 };
 
 Services& Svc();
