@@ -151,7 +151,7 @@ MainWindowLeave MainWindowMayClose() {
         "Click Yes to continue to perform a calibration.\r"
         "Click No to end the program.",
         Mb::YesNo | Mb::Critical, "LOAD CELL NOT CALIBRATED");
-    return answer == Mb::Yes ? MainWindowLeave::StayOpen : MainWindowLeave::EndProgram;
+    return answer == Mb::Yes ? MainWindowLeave::StayOpen : MainWindowLeave::EndTheProgram;
 }
 
 // ---- The points window ----

@@ -41,7 +41,7 @@ bool LoadParametersCommand();
 // Saves the active channel's record to a file chosen by the person.
 bool SaveParametersCommand();
 // What leaving the main calibration window comes to.
-enum class MainWindowLeave { Close, StayOpen, EndProgram };
+enum class MainWindowLeave { Close, StayOpen, EndTheProgram };
 // Leaving the main window: stores the records and allows it when the active
 // channel is calibrated; otherwise asks whether to stay and calibrate or to
 // end the program (the window ends it).

@@ -13,14 +13,13 @@ namespace {
 // The progress window while the record comes.
 class UploadWindow : public UploadProgress {
 public:
-    void Begin(int total) override {
-        Svc().dialogs->ShowProgress(QString(), kText, 0, total);
-    }
+    void Begin(int total) override { Svc().dialogs->ShowProgress(QString(), kText, 0, total); }
     void Advance(int done) override { Svc().dialogs->UpdateProgress(done, kText); }
     void End() override { Svc().dialogs->ProgressDone(); }
 
 private:
-    const QString kText = QStringLiteral("Uploading Force vs. Position Data\rfrom the System Controller");
+    const QString kText =
+        QStringLiteral("Uploading Force vs. Position Data\rfrom the System Controller");
 };
 
 }  // namespace

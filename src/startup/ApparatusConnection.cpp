@@ -151,7 +151,6 @@ bool ChooseAndScan(const QString& problem) {
     }
 }
 
-
 }  // namespace
 
 void LoadHW32Driver() {
@@ -248,8 +247,7 @@ void FirmwareNeeded(const QString& version, bool webSiteLine) {
                           "or in the printed User's Manual.");
     MsgBox("The System Controller firmware version (" + version + ") is less than is needed\r(" +
                ControllerCodec::kMinimumFirmware + ") for this version of " + Prog.ProgramType +
-               ".\r\rPlease update the firmware of the System Controller.\r\r" +
-               moreInformation,
+               ".\r\rPlease update the firmware of the System Controller.\r\r" + moreInformation,
            Mb::Critical, "NEWER SYSTEM CONTROLLER FIRMWARE NEEDED");
     RabbitStuff::ClosePort();
     EndProgram("Newer System Controller firmware needed", "PROGRAM ENDING");

@@ -154,7 +154,7 @@ void frmLoadCalibrateMain::done(int result) {
             case MainWindowLeave::StayOpen:
                 tmrDisplayLoad->start();
                 return;
-            case MainWindowLeave::EndProgram:
+            case MainWindowLeave::EndTheProgram:
                 EndProgram(QString(), "PROGRAM ENDING");
         }
     }

@@ -96,7 +96,7 @@ TEST_F(CalibrationCommandsTest, LeavingUncalibratedAsksAndEndsOnNo) {
 
     // No: the window that asked ends the program.
     dialogs.Expect("LOAD CELL NOT CALIBRATED", Mb::No);
-    EXPECT_EQ(MainWindowMayClose(), MainWindowLeave::EndProgram);
+    EXPECT_EQ(MainWindowMayClose(), MainWindowLeave::EndTheProgram);
 }
 
 TEST_F(CalibrationCommandsTest, MassesThatAreNoMassesAreRefused) {

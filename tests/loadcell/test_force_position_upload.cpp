@@ -21,8 +21,8 @@ protected:
         Connect();
         RabbitGlobals.Found = true;
         // The rig's load cell: 35 au per newton over 150 au.
-        ASSERT_TRUE(loadADC::TextToCalibration("\"strip\",0,35,0.1,150,0.5,1,1,1,0",
-                                               LoadCell.Records[0]));
+        ASSERT_TRUE(
+            loadADC::TextToCalibration("\"strip\",0,35,0.1,150,0.5,1,1,1,0", LoadCell.Records[0]));
         Param.ADchannel = 0;
         Param.MicronsPerStep = 1;
     }

@@ -6,10 +6,10 @@
 
 #include <QSerialPort>
 
-#include "startup/ApparatusConnection.h"
-#include "startup/ControllerSilencePrompt.h"
 #include "hw/controller/ControllerSearch.h"
 #include "sim/sc/ScSimulatorProcess.h"
+#include "startup/ApparatusConnection.h"
+#include "startup/ControllerSilencePrompt.h"
 #include "support/QuietWindows.h"
 #include "support/ScPtyFixture.h"
 
@@ -95,6 +95,24 @@ TEST_F(ControllerConnectionTest, OldFirmwareEndsTheProgram) {
               "or in the printed User's Manual.");
     EXPECT_EQ(dialogs.shown[0].style, Mb::Critical);
     EXPECT_EQ(dialogs.Last().text, "Newer System Controller firmware needed");
+    EXPECT_FALSE(RabbitGlobals.Port);
+}
+
+// A scan that meets a controller with old firmware stops there: the person is
+// told, with the help-file line, and the program ends.
+TEST_F(ControllerConnectionTest, OldFirmwareFoundByAScanEndsTheProgram) {
+    ControllerConfig old;
+    old.firmware = "1.01";
+    StartSimulator(old, {{1, other.SlavePath()}, {2, "/dev/korvane-no-such-device"}});
+    Param.COMnum = 2;
+    dialogs.Expect(kChoiceTitle, kScan)
+        .Expect("NEWER SYSTEM CONTROLLER FIRMWARE NEEDED")
+        .Expect("PROGRAM ENDING");
+    EXPECT_THROW(FindSystemController(), ProgramEnded);
+    EXPECT_TRUE(dialogs.shown[1].text.startsWith("The System Controller firmware version (1.01)"));
+    EXPECT_TRUE(dialogs.shown[1].text.endsWith("or in the printed User's Manual."));
+    EXPECT_TRUE(dialogs.statusLog.first().startsWith("ShowStatus[Scanning COM ports"));
+    EXPECT_FALSE(RabbitGlobals.Found);
     EXPECT_FALSE(RabbitGlobals.Port);
 }
 

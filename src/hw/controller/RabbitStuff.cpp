@@ -314,8 +314,7 @@ std::optional<RecordCount> ReadRecordCount() {
 }
 
 int UploadForcePosition(int count, double samplesPerReading,
-                        const std::function<double(double)>& toNewtons,
-                        UploadProgress* progress) {
+                        const std::function<double(double)>& toNewtons, UploadProgress* progress) {
     RabbitGlobals.ForcePosition.clear();
     RabbitGlobals.ForceLoad.clear();
     RabbitGlobals.ForcePositionText.clear();

@@ -102,8 +102,7 @@ QByteArray Get(char letter, int n, const ReplyProgress& progress = {}, bool raw 
 // goes to the reply buffer with the cursor at 1. Time-outs, short replies
 // and bad hex go to the installed handler. False when no port is open or
 // the handler gave up (or none is installed).
-bool PutGet(const QByteArray& command, int n, const ReplyProgress& progress = {},
-            bool raw = false);
+bool PutGet(const QByteArray& command, int n, const ReplyProgress& progress = {}, bool raw = false);
 // Fields of the reply buffer at the cursor, advancing it.
 int32_t GetHex(int width);
 uint32_t GetBytes(int count);

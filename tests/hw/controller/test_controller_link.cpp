@@ -182,8 +182,8 @@ TEST_F(ControllerLinkTest, TheHandlerHearsEachTroubleAndRetryCarriesOn) {
         ASSERT_TRUE(status) << c.name;
         EXPECT_EQ(status->position, c.position) << c.name;
         EXPECT_EQ(retries.heard, QStringList{c.heard}) << c.name;
-        EXPECT_EQ(retries.garbled, c.garbled.isEmpty() ? QList<QByteArray>{}
-                                                       : QList<QByteArray>{c.garbled})
+        EXPECT_EQ(retries.garbled,
+                  c.garbled.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{c.garbled})
             << c.name;
         // A round trip: the controller has read the stops.
         ASSERT_TRUE(RabbitStuff::ReadStatus()) << c.name;

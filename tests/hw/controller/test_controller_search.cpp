@@ -106,9 +106,10 @@ TEST_F(ControllerSearchTest, TheSearchTellsEachPortAsItIsTried) {
     ASSERT_EQ(shown.size(), 4);
     EXPECT_TRUE(shown[0].startsWith("            COM1:  \r\n            COM2:  \r\n"));
     EXPECT_TRUE(shown[1].startsWith("            COM1:  port busy\r\n            COM2:  \r\n"));
-    EXPECT_TRUE(shown[3].contains("            COM2:  port not found\r\n"
-                                  "            COM3:  System Controller found\r\n"
-                                  "            COM4:  \r\n"));
+    EXPECT_TRUE(
+        shown[3].contains("            COM2:  port not found\r\n"
+                          "            COM3:  System Controller found\r\n"
+                          "            COM4:  \r\n"));
     EXPECT_FALSE(RabbitGlobals.Found);
     EXPECT_TRUE(RabbitStuff::ConnectController(3));
     EXPECT_TRUE(RabbitGlobals.Found);
