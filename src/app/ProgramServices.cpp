@@ -40,6 +40,7 @@ ProgramServices::ProgramServices(bool virtualTime, Dialogs& dialogs, Sound& soun
     s.process = &process;
     s.http = &http_;
     s.mailer = &mailer_;
+    s.printerPorts = &printerPorts_;
     s.dialogs = &dialogs;
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/CurlHttpFetcher.h"
 #include "platform/CurlMailer.h"
+#include "platform/ParportReport.h"
 #include "platform/IniSettingsStore.h"
 #include "platform/InstanceLock.h"
 #include "platform/QtEventPump.h"
@@ -59,6 +60,7 @@ private:
     QtEventPump pump_;
     CurlHttpFetcher http_;
     CurlMailer mailer_;
+    ParportReport printerPorts_;
     InstanceLock lock_;
     std::unique_ptr<PortIo> portIo_;
     SimulatedPortIo* simulatedPort_ = nullptr;

@@ -4,6 +4,7 @@
 #include "program/ProgramGlobals.h"
 #include "hw/controller/ControllerDrive.h"
 #include "hw/direct/DirectDrive.h"
+#include "hw/LoadCellPort.h"
 #include "hw/Motor.h"
 
 void ConnectDrive() {
@@ -22,4 +23,8 @@ Drive& TheDrive() {
 void TakePositionFromDrive() {
     if (const std::optional<int32_t> position = TheDrive().ReadPosition())
         Motor.MotorPosition = *position;
+}
+
+LoadCellPort* TheLoadCellPort() {
+    return TheDrive().LoadCell();
 }

@@ -14,7 +14,11 @@
 #include <cstdint>
 #include <optional>
 
+#include <QString>
+
 #include "seams/MoveResult.h"
+
+class LoadCellPort;
 
 // Stop-mask bits of a move request (sent unchanged to the System Controller).
 inline constexpr uint8_t kStopOnBreak = 0x04;
@@ -108,6 +112,14 @@ public:
     // Fills the break table with the breaks of the last move that the drive
     // recorded itself; returns how many entries the table holds.
     virtual int CollectBreaks() = 0;
+    // A contradiction in the program's own switches that the last StartMove
+    // met (the move goes on regardless); empty when there was none.
+    virtual QString SettingsFault() const { return QString(); }
+
+    // ---- What else the drive carries ----
+
+    // The load cell behind the drive; none for a drive without one.
+    virtual LoadCellPort* LoadCell() { return nullptr; }
 };
 
 // The drive chosen at connection; until then, the one the program type uses.

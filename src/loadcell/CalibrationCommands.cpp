@@ -2,10 +2,10 @@
 
 #include <QFileInfo>
 
-#include "startup/ProgramEnd.h"
+#include "hw/Drive.h"
+#include "hw/LoadCellPort.h"
 #include "program/ProgramGlobals.h"
 #include "seams/Services.h"
-#include "hw/controller/RabbitStuff.h"
 #include "params/NumberFormat.h"
 #include "params/NumberText.h"
 #include "params/Parameters.h"
@@ -53,6 +53,17 @@ QString UnitName(MassUnit unit, bool snap) {
     return unit == MassUnit::Pounds ? "lb" : "kg";
 }
 
+// Another exchange with the controller is under way: a timer's reading waits.
+bool ControllerBusy() {
+    const LoadCellPort* port = TheLoadCellPort();
+    return port && port->Busy();
+}
+
+bool ControllerFound() {
+    const LoadCellPort* port = TheLoadCellPort();
+    return port && port->Found();
+}
+
 QString CopyCell(const QString& cell) {
     const QString trimmed = cell.trimmed();
     return trimmed.contains(' ') ? "\"" + trimmed + "\"" : trimmed;
@@ -76,7 +87,7 @@ void SelectChannel(int channel) {
 }
 
 QString LiveLoadText() {
-    if (!IsCalibrated(ActiveRecord()) || RabbitStuff::CommandInProgress())
+    if (!IsCalibrated(ActiveRecord()) || ControllerBusy())
         return QString();
     const std::optional<float> load = ReadLoad();
     if (!load)
@@ -130,19 +141,17 @@ bool SaveParametersCommand() {
     return true;
 }
 
-bool MainWindowMayClose() {
+MainWindowLeave MainWindowMayClose() {
     if (IsCalibrated(ActiveRecord())) {
         StoreCalibrations();
-        return true;
+        return MainWindowLeave::Close;
     }
     const int answer = MsgBox(
         "The load cell is not calibrated - the program can not continue until this is done.\r"
         "Click Yes to continue to perform a calibration.\r"
         "Click No to end the program.",
         Mb::YesNo | Mb::Critical, "LOAD CELL NOT CALIBRATED");
-    if (answer == Mb::Yes)
-        return false;
-    EndProgram(QString(), "PROGRAM ENDING");
+    return answer == Mb::Yes ? MainWindowLeave::StayOpen : MainWindowLeave::EndTheProgram;
 }
 
 // ---- The points window ----
@@ -172,7 +181,7 @@ void StorePointsWindowSettings() {
 }
 
 QString LiveSignalText(std::optional<float>& signal) {
-    signal = RabbitStuff::CommandInProgress() ? std::nullopt : ReadSignal();
+    signal = ControllerBusy() ? std::nullopt : ReadSignal();
     if (!signal)
         return QString();
     double m = 0, c = 0;
@@ -268,7 +277,7 @@ void PointsWindowUnload(bool accept) {
 // ---- The main window ----
 
 bool CalibrationNeededOnActivate() {
-    return Prog.LoadCellType && RabbitGlobals.Found && !IsCalibrated(ActiveRecord());
+    return Prog.LoadCellType && ControllerFound() && !IsCalibrated(ActiveRecord());
 }
 
 void TellCalibrationNeeded() {
@@ -283,9 +292,9 @@ void TellCalibrationNeeded() {
 QString StatusLoadText() {
     if (!IsCalibrated(ActiveRecord()))
         return "Load: channel " + QString::number(ActiveChannel()) + " load cell is not calibrated";
-    if (RabbitStuff::CommandInProgress())
+    if (ControllerBusy())
         return QString();
-    const std::optional<float> load = RabbitGlobals.Found ? ReadLoad() : std::nullopt;
+    const std::optional<float> load = ControllerFound() ? ReadLoad() : std::nullopt;
     return load ? "Load: " + FormatNumber(*load, "0.00") + " N" : QString("Load: no reading");
 }
 

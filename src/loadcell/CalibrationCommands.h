@@ -40,10 +40,12 @@ bool ForceZeroCommand();
 bool LoadParametersCommand();
 // Saves the active channel's record to a file chosen by the person.
 bool SaveParametersCommand();
+// What leaving the main calibration window comes to.
+enum class MainWindowLeave { Close, StayOpen, EndTheProgram };
 // Leaving the main window: stores the records and allows it when the active
-// channel is calibrated; otherwise asks, and either keeps the window open
-// (false) or ends the program.
-bool MainWindowMayClose();
+// channel is calibrated; otherwise asks whether to stay and calibrate or to
+// end the program (the window ends it).
+MainWindowLeave MainWindowMayClose();
 
 // ---- The points window ----
 

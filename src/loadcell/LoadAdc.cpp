@@ -8,7 +8,8 @@
 #include "params/SafeFile.h"
 #include "params/TextCodec.h"
 #include "hw/ApTimer.h"
-#include "hw/controller/RabbitStuff.h"
+#include "hw/Drive.h"
+#include "hw/LoadCellPort.h"
 #include "loadcell/Regression.h"
 #include "params/NumberFormat.h"
 #include "params/NumberText.h"
@@ -65,6 +66,13 @@ std::optional<int> ChannelNumber(const QString& field) {
 
 bool ValidChannel(int channel) {
     return channel >= 0 && channel < kLoadChannels;
+}
+
+// The controller's "L"; empty when there is no load cell to ask or no
+// reading came.
+std::optional<ControllerCodec::LoadStatus> ReadLoadStatus() {
+    LoadCellPort* port = TheLoadCellPort();
+    return port ? port->ReadLoadStatus() : std::nullopt;
 }
 
 }  // namespace
@@ -161,12 +169,13 @@ void ConfigureLoadSampling(int channel, int samples, int threshold) {
     if (channel < 0)
         channel = ActiveChannel();
     samples = std::clamp(samples, 1, kMaxSamplesPerReading);
-    RabbitStuff::SetupLoadAcquisition(channel, samples, 0xFFFF, threshold);
+    if (LoadCellPort* port = TheLoadCellPort())
+        port->SetupAcquisition(channel, samples, 0xFFFF, threshold);
     LoadCell.SamplesPerReading = int16_t(samples);
 }
 
 std::optional<float> ReadSignal() {
-    const std::optional<ControllerCodec::LoadStatus> status = RabbitStuff::ReadLoadStatus();
+    const std::optional<ControllerCodec::LoadStatus> status = ReadLoadStatus();
     if (!status)
         return std::nullopt;
     return float(double(status->loadSum) / std::max<int>(1, LoadCell.SamplesPerReading));
@@ -258,7 +267,7 @@ bool ForceZero() {
     ApTimer::WaitMs(50);
     double total = 0;
     for (int i = 0; i < kZeroReadings; ++i) {
-        const std::optional<ControllerCodec::LoadStatus> status = RabbitStuff::ReadLoadStatus();
+        const std::optional<ControllerCodec::LoadStatus> status = ReadLoadStatus();
         if (!status)
             return false;
         total += status->loadSum;

@@ -63,7 +63,10 @@ void AnswerPause(Drive& drive) {
 void RunMove(Drive& drive) {
     RateProfile profile;
     const RateProfile* useProfile = PrepareProfile(drive, profile);
-    if (!drive.StartMove(Motion.Request, useProfile)) {
+    const bool started = drive.StartMove(Motion.Request, useProfile);
+    if (const QString fault = drive.SettingsFault(); !fault.isEmpty())
+        MsgBox(fault);
+    if (!started) {
         Motion.Result = MoveResult::StoppedByUser;
         return;
     }

@@ -101,8 +101,6 @@ void SetProgramType(ProgramKind kind) {
         "Copyright \u00a9 Korvane. All rights reserved.\n"
         "Licensed for use with Korvane test apparatus only.");
     SetTypeFlags(kind);
-    Prog.HW32Open = false;
-    Prog.HW32Handle = 0;
 
     Prog.AppPath = ProgramFolder();
     Prog.HelpFile = Prog.AppPath + "/" + Prog.HelpFileName;

@@ -32,8 +32,6 @@ struct ProgramGlobals {
     bool Connected = true;  // the apparatus hardware is used
     bool Rabbit = false;    // the System Controller drives the motor
     bool UseHW32 = true;    // the port-I/O driver is to be loaded
-    bool HW32Open = false;
-    int32_t HW32Handle = 0;
     bool LoadCellType = false;
     bool IsBendTest = true;  // always !LoadCellType
     bool KortelType = false;

@@ -12,6 +12,7 @@
 class HttpFetcher;
 class Mailer;
 class PortIo;
+class PrinterPortInfo;
 class SerialLinkFactory;
 
 struct Services {
@@ -21,10 +22,11 @@ struct Services {
     SettingsStore* settings = nullptr;
     Sound* sound = nullptr;
     ProcessControl* process = nullptr;
-    PortIo* portIo = nullptr;             // seams/PortIo.h: the printer-port driver
-    SerialLinkFactory* serial = nullptr;  // seams/SerialLink.h: opens serial links
-    HttpFetcher* http = nullptr;          // seams/HttpFetcher.h: the version check
-    Mailer* mailer = nullptr;             // seams/Mailer.h: e-mail notification
+    PortIo* portIo = nullptr;                 // seams/PortIo.h: the printer-port driver
+    SerialLinkFactory* serial = nullptr;      // seams/SerialLink.h: opens serial links
+    HttpFetcher* http = nullptr;              // seams/HttpFetcher.h: the version check
+    Mailer* mailer = nullptr;                 // seams/Mailer.h: e-mail notification
+    PrinterPortInfo* printerPorts = nullptr;  // seams/PrinterPortInfo.h: the About window
 };
 
 Services& Svc();

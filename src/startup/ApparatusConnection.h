@@ -3,6 +3,8 @@
 // port for direct drive, the System Controller for the other editions; then
 // the motor outputs.
 
+#include <QString>
+
 #include "startup/AppWindows.h"
 
 // Opens the port driver; when no printer-port device can be opened, tells
@@ -13,6 +15,14 @@ void LoadHW32Driver();
 void SelectPrinterPort(AppWindows& windows);
 
 void ConnectToApparatus(AppWindows& windows);
+
+// The connection to the System Controller at start-up: the stored port, or
+// else the person's choice of a scan, going on without the controller, or
+// ending the program. True when the controller was found and its port is
+// open.
+bool FindSystemController();
+// The message and end of the program for firmware older than needed.
+[[noreturn]] void FirmwareNeeded(const QString& version, bool webSiteLine);
 
 // Makes printer port `number` the one in use and stores the choice.
 void ChoosePrinterPort(int number);

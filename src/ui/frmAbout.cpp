@@ -8,8 +8,8 @@
 
 #include "BuildNumber.h"
 #include "program/ProgramGlobals.h"
+#include "seams/PrinterPortInfo.h"
 #include "seams/Services.h"
-#include "platform/ParportReport.h"
 
 QString AboutVersionText() {
     return "Version " + Prog.VersionString + " build " + QStringLiteral(KORVANE_BUILD_NUMBER);
@@ -58,7 +58,8 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
 }
 
 void frmAbout::cmdSysInfo_Click() {
-    const QString report = DescribeParports(folders.proc, folders.sys, folders.dev);
+    const PrinterPortInfo* ports = Svc().printerPorts;
+    const QString report = ports ? ports->Describe() : QString();
     if (report.isEmpty()) {
         MsgBox("System Information Is Unavailable At This Time", Mb::OkOnly);
         return;

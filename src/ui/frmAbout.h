@@ -12,13 +12,6 @@ class frmAbout : public QDialog {
 public:
     explicit frmAbout(QWidget* parent = nullptr);
 
-    // Where the printer-port listings are read; tests point them elsewhere.
-    struct SystemFolders {
-        QString proc = QStringLiteral("/proc/sys/dev/parport");
-        QString sys = QStringLiteral("/sys/class/parport");
-        QString dev = QStringLiteral("/dev");
-    } folders;
-
     void cmdSysInfo_Click();
 
     QLabel* lblAppName;

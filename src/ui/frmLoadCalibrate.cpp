@@ -21,7 +21,8 @@
 #include "startup/ProgramEnd.h"
 #include "program/ProgramGlobals.h"
 #include "seams/Services.h"
-#include "hw/controller/RabbitStuff.h"
+#include "hw/Drive.h"
+#include "hw/LoadCellPort.h"
 #include "loadcell/CalibrationCommands.h"
 #include "loadcell/LoadAdc.h"
 #include "params/NumberText.h"
@@ -219,7 +220,8 @@ void frmLoadCalibrate::cmdCopyData_Click() {
 
 void frmLoadCalibrate::cmdTest_Click() {
     tmrCal->stop();
-    RabbitStuff::ReadAveragedStatus();
+    if (LoadCellPort* port = TheLoadCellPort())
+        port->ReadAveragedStatus();
     loadADC::ConfigureLoadSampling(-1, kMaxSamplesPerReading);
     tmrCal->start();
 }

@@ -148,9 +148,14 @@ void frmLoadCalibrateMain::done(int result) {
     // not ask on the way out.
     if (!ProgramEndGlobals.Ending) {
         tmrDisplayLoad->stop();
-        if (!MainWindowMayClose()) {  // its No ends the program
-            tmrDisplayLoad->start();
-            return;
+        switch (MainWindowMayClose()) {
+            case MainWindowLeave::Close:
+                break;
+            case MainWindowLeave::StayOpen:
+                tmrDisplayLoad->start();
+                return;
+            case MainWindowLeave::EndTheProgram:
+                EndProgram(QString(), "PROGRAM ENDING");
         }
     }
     if (!previousHelpFile_.isEmpty())

@@ -86,7 +86,7 @@ TEST_F(CalibrationCommandsTest, SavingNeedsACalibration) {
 
 TEST_F(CalibrationCommandsTest, LeavingUncalibratedAsksAndEndsOnNo) {
     dialogs.Expect("LOAD CELL NOT CALIBRATED", Mb::Yes);
-    EXPECT_FALSE(MainWindowMayClose());
+    EXPECT_EQ(MainWindowMayClose(), MainWindowLeave::StayOpen);
     EXPECT_EQ(dialogs.Last().text,
               "The load cell is not calibrated - the program can not continue until this is "
               "done.\rClick Yes to continue to perform a calibration.\rClick No to end the "
@@ -94,8 +94,9 @@ TEST_F(CalibrationCommandsTest, LeavingUncalibratedAsksAndEndsOnNo) {
     EXPECT_EQ(dialogs.Last().style, Mb::YesNo | Mb::Critical);
     EXPECT_FALSE(settings.values.contains("KORTEL/CalibrationData0"));
 
+    // No: the window that asked ends the program.
     dialogs.Expect("LOAD CELL NOT CALIBRATED", Mb::No);
-    EXPECT_THROW(MainWindowMayClose(), ProgramEnded);
+    EXPECT_EQ(MainWindowMayClose(), MainWindowLeave::EndTheProgram);
 }
 
 TEST_F(CalibrationCommandsTest, MassesThatAreNoMassesAreRefused) {

@@ -10,6 +10,7 @@
 #include "loadcell/LoadAdc.h"
 #include "params/NumberText.h"
 #include "params/Parameters.h"
+#include "startup/ControllerSilencePrompt.h"
 #include "support/ScPtyFixture.h"
 
 using namespace loadADC;
@@ -73,7 +74,7 @@ TEST_F(LoadCellSimTest, CalibrationRecoversTheTrueLine) {
     dialogs.Expect("USE NEW CALIBRATION", Mb::Yes);
     PointsWindowUnload(true);
     ASSERT_TRUE(IsCalibrated(ActiveRecord()));
-    EXPECT_TRUE(MainWindowMayClose());
+    EXPECT_EQ(MainWindowMayClose(), MainWindowLeave::Close);
     EXPECT_EQ(settings.Get("KORTEL", "CalibrationData0", ""), CalibrationToText(ActiveRecord()));
 
     // The live load of a mass the fit has not seen.
@@ -135,7 +136,16 @@ TEST_F(LoadCellSimTest, ATimeOutDuringAReadingNeverBecomesAPoint) {
     FaultPlan plan;
     plan.silentReplies = 1;
     Faults(plan);
-    // Retry: the reading is asked again and the point is the true one.
+    // Nobody to ask: the reading is missing, and the person is told so.
+    dialogs.Expect("No load reading came from the System Controller - the point was not added.");
+    EXPECT_FALSE(AddPointCommand("2"));
+    EXPECT_EQ(dialogs.Last().title, "CALIBRATION POINTS");
+    EXPECT_EQ(LoadCell.Points.size(), 2u);
+
+    // The program asks the person. Retry: the reading is asked again and the
+    // point is the true one.
+    AskThePersonWhenTheControllerIsSilent();
+    Faults(plan);
     dialogs.Expect("COMMUNICATIONS TIMEOUT", kRetry);
     ASSERT_TRUE(AddPointCommand("2"));
     EXPECT_NEAR(LoadCell.Points.back().signal,

@@ -101,6 +101,19 @@ TEST_F(MotorTest, WithoutTheApparatusKeysStandInForTheLinesTheMoveWatches) {
     }
 }
 
+// The controller switch on without the apparatus wired contradicts itself:
+// the person is told at the move's start, and the move runs on time alone.
+TEST_F(MotorTest, ConnectedFalseWithTheControllerSwitchIsToldAndTheMoveGoesOn) {
+    Prog.Connected = false;
+    Prog.Rabbit = true;
+    dialogs.Expect("Error: Can not have Connected False and Rabbit True");
+    EXPECT_EQ(Move(500, 1000, 0, 0, "Opening"), MoveResult::TargetReached);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.Last().style, Mb::OkOnly);
+    EXPECT_EQ(Motor.MotorPosition, 500);
+    EXPECT_EQ(port->Rig().StepsTaken(), 0);
+}
+
 TEST_F(MotorTest, ReportsFollowTheMaskButLocalControlIsAlwaysReported) {
     struct Case {
         MoveResult result;

@@ -38,7 +38,7 @@ protected:
 TEST_F(ConnectionTest, OpensTheDriverAndKeepsAValidStoredPort) {
     Param.LPTnum = 2;
     ConnectToApparatus(windows);
-    EXPECT_TRUE(Prog.HW32Open);
+    EXPECT_TRUE(ParPort.HW32Open);
     EXPECT_EQ(ParPort.NumLPTPorts, 2);
     EXPECT_EQ(ParPort.StatusPort, 0x279);
     EXPECT_EQ(ParPort.ControlPort, 0x27A);
@@ -100,7 +100,7 @@ TEST_F(ConnectionTest, DriverNotActiveYesExplainsAccessAndTriesAgain) {
             port.activeDevices = {"HW32Device1"};
     };
     ConnectToApparatus(windows);
-    EXPECT_TRUE(Prog.HW32Open);
+    EXPECT_TRUE(ParPort.HW32Open);
     EXPECT_TRUE(dialogs.shown[1].text.contains("modprobe ppdev"));
     EXPECT_EQ(dialogs.shown.size(), 4u);
 }

@@ -17,6 +17,7 @@
 #include "support/QtTestServices.h"
 #include "ui/HelpKey.h"
 #include "ui/frmAbout.h"
+#include "platform/ParportReport.h"
 #include "ui/frmHelp.h"
 #include "ui/frmMain.h"
 
@@ -180,8 +181,9 @@ private Q_SLOTS:
 
     void systemInformationShowsThePrinterPortsOrSaysItCannot() {
         QTemporaryDir root;
+        ParportReport report(root.filePath("proc"), root.filePath("sys"), root.filePath("dev"));
+        Svc().printerPorts = &report;
         frmAbout about;
-        about.folders = {root.filePath("proc"), root.filePath("sys"), root.filePath("dev")};
         dialogs->Expect("System Information Is Unavailable At This Time");
         about.cmdSysInfo->click();
 
@@ -190,6 +192,11 @@ private Q_SLOTS:
         about.cmdSysInfo->click();
         QVERIFY(
             dialogs->Last().text.startsWith("Printer port parport0 (LPT1)\n  Base address: 0x378"));
+
+        // A program that cannot ask the system says so too.
+        Svc().printerPorts = nullptr;
+        dialogs->Expect("System Information Is Unavailable At This Time");
+        about.cmdSysInfo->click();
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include "hw/ApTimer.h"
 #include "hw/Drive.h"
+#include "hw/controller/ControllerLoadCell.h"
 
 class ControllerDrive : public Drive {
 public:
@@ -31,6 +32,7 @@ public:
     void Resume() override;
     void FinishMove() override {}
     int CollectBreaks() override;
+    LoadCellPort* LoadCell() override { return &loadCell_; }
 
     // The controller is polled this often during a move.
     static constexpr float kPollSeconds = 0.3f;
@@ -51,4 +53,5 @@ private:
         ApTimerRecord poll;
     };
     Move move_;
+    ControllerLoadCell loadCell_;
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "startup/ProgramEnd.h"
 #include "program/ProgramGlobals.h"
 #include "seams/Services.h"
 #include "hw/ApTimer.h"
@@ -56,7 +55,7 @@ bool ReplyComplete(const QByteArray& buffer, char letter, int n, bool raw) {
 
 void SendCommand(const QByteArray& command) {
     CommandGuard guard;
-    Put(command);
+    (void)Put(command);
 }
 
 }  // namespace
@@ -65,22 +64,23 @@ bool CommandInProgress() {
     return RabbitGlobals.CommandInProgress;
 }
 
-void Put(const QByteArray& text) {
+bool Put(const QByteArray& text) {
     const QByteArray line = text + '\r';
     ApTimerRecord timer;
     ApTimer::Start(timer, kExchangeTimeout);
     for (;;) {
         SerialLink* port = Link();
         if (!port)
-            return;
+            return false;
         if (port->OutputBufferSize() - port->OutputQueued() >= line.size()) {
             qCDebug(lcControllerWire, "-> %s", text.toPercentEncoding(" !?").constData());
             port->Write(line);
-            return;
+            return true;
         }
         DoEvents();
         if (ApTimer::Expired(timer)) {
-            CommsTimeout("Put");
+            if (!CommsTimeout("Put"))
+                return false;
             ApTimer::Start(timer, kExchangeTimeout);
         }
     }
@@ -90,7 +90,7 @@ double ExchangeCap(int n) {
     return 2.0 * kExchangeTimeout + 2.0 * (std::max(n, 0) + 16) / kCharactersPerSecond;
 }
 
-QByteArray Get(char letter, int n, bool showProgress, bool raw) {
+QByteArray Get(char letter, int n, const ReplyProgress& progress, bool raw) {
     QByteArray buffer;
     ApTimerRecord timer;
     ApTimer::Start(timer, kExchangeTimeout);
@@ -103,9 +103,8 @@ QByteArray Get(char letter, int n, bool showProgress, bool raw) {
         if (!chunk.isEmpty()) {
             buffer += chunk;
             ApTimer::Restart(timer);
-            if (showProgress)
-                Svc().dialogs->UpdateProgress(std::min<int>(int(buffer.size()), n + 4),
-                                              RabbitGlobals.ProgressText);
+            if (progress)
+                progress(std::min<int>(int(buffer.size()), n + 4));
         }
         if (ReplyComplete(buffer, letter, n, raw))
             break;
@@ -121,7 +120,7 @@ QByteArray Get(char letter, int n, bool showProgress, bool raw) {
     return at < 0 ? QByteArray() : buffer.mid(at);
 }
 
-bool PutGet(const QByteArray& command, int n, bool showProgress, bool raw) {
+bool PutGet(const QByteArray& command, int n, const ReplyProgress& progress, bool raw) {
     CommandGuard guard;
     const char letter = command.isEmpty() ? 0 : command[0];
     for (;;) {
@@ -131,26 +130,31 @@ bool PutGet(const QByteArray& command, int n, bool showProgress, bool raw) {
             // Whatever waits before the command is sent (a reply that came
             // after its time-out, line noise) is not the answer to it.
             Link()->DiscardInput();
-            Put(command);
+            if (!Put(command))
+                return false;
         }
-        QByteArray reply = Get(letter, n, showProgress, raw);
+        QByteArray reply = Get(letter, n, progress, raw);
         if (reply.isEmpty()) {
-            CommsTimeout("PutGet " + QString::fromLatin1(command));
+            if (!CommsTimeout("PutGet " + QString::fromLatin1(command)))
+                return false;
             continue;
         }
         if (!raw)
             reply = StripBlanks(reply);
         const int needed = command.isEmpty() ? n : n + 1;
         if (reply.isEmpty() || (letter != 0 && reply[0] != letter) || reply.size() < needed) {
-            CommsTimeout(QStringLiteral("Short string (%1 of %2)").arg(reply.size()).arg(n));
+            if (!CommsTimeout(QStringLiteral("Short string (%1 of %2)").arg(reply.size()).arg(n)))
+                return false;
             continue;
         }
         if (!raw) {
             reply = reply.toUpper();
             const int first = command.isEmpty() ? 0 : 1;
+            // After Retry the garbled reply is shown and taken as it is.
             if (FirstNonHex(QByteArrayView(reply).sliced(first, n)) >= 0) {
-                CommsTimeout("Bad hex");
-                MsgBox(QString::fromLatin1(reply), Mb::OkOnly, QString());
+                if (!CommsTimeout("Bad hex"))
+                    return false;
+                RabbitGlobals.OnSilence->ShowGarbledReply(reply);
             }
         }
         RabbitGlobals.Reply = command.isEmpty() ? reply : reply.mid(1);
@@ -177,32 +181,20 @@ float GetReal() {
     return RealFromBits(uint32_t(GetHex(8)));
 }
 
-void CommsTimeout(const QString& operation) {
-    MyMsgBoxRequest box;
-    box.message = "Communications with System Controller timed out during \"" + operation +
-                  "\". Check that the System Controller is functioning and connected to the PC.";
-    box.buttons = {"&Cancel", "&Retry", QString(), QString()};
-    box.icon = Mb::Exclamation;
-    box.title = "COMMUNICATIONS TIMEOUT";
-    box.defaultButton = 2;
-    for (;;) {
-        if (Svc().dialogs->MyMsgBox(box) == 2)
-            break;
-        if (MsgBox("Are you sure you want to terminate " + Prog.ProgramType,
-                   Mb::YesNo | Mb::Question, QString()) == Mb::Yes) {
-            ClosePort();
-            EndProgram(QString(), "PROGRAM ENDING");
-        }
-    }
+bool CommsTimeout(const QString& operation) {
+    ControllerSilence* handler = RabbitGlobals.OnSilence;
+    if (!handler || handler->Silent(operation) == ControllerSilence::Choice::GiveUp)
+        return false;
     // Retry: stop whatever the controller is doing and let the caller try
     // again. A device that went away and came back is opened again.
     SerialLink* port = Link();
     if (!port)
-        return;
+        return true;
     port->DiscardOutput();
     if (!port->IsOpen())
         port->Open();
-    Put("\r!\r!\r");
+    (void)Put("\r!\r!\r");
+    return true;
 }
 
 void SendSwitches() {
@@ -321,10 +313,8 @@ std::optional<RecordCount> ReadRecordCount() {
     return count;
 }
 
-int UploadForcePosition(double samplesPerReading, const std::function<double(double)>& toNewtons) {
-    const int count = ReadRecordCount().value_or(RecordCount{}).loads;
-    if (Prog.DebugMode)
-        MsgBox(QString::number(count) + " loads recorded", Mb::OkOnly, QString());
+int UploadForcePosition(int count, double samplesPerReading,
+                        const std::function<double(double)>& toNewtons, UploadProgress* progress) {
     RabbitGlobals.ForcePosition.clear();
     RabbitGlobals.ForceLoad.clear();
     RabbitGlobals.ForcePositionText.clear();
@@ -332,10 +322,15 @@ int UploadForcePosition(double samplesPerReading, const std::function<double(dou
         return 0;
 
     const int n = kForceRecordLength * count;
-    RabbitGlobals.ProgressText = "Uploading Force vs. Position Data\rfrom the System Controller";
-    Svc().dialogs->ShowProgress(QString(), RabbitGlobals.ProgressText, 0, n + 4);
-    const bool received = PutGet("Z", n, true, true);
-    Svc().dialogs->ProgressDone();
+    if (progress)
+        progress->Begin(n + 4);
+    const ReplyProgress advance = [progress](int received) {
+        if (progress)
+            progress->Advance(received);
+    };
+    const bool received = PutGet("Z", n, advance, true);
+    if (progress)
+        progress->End();
     if (!received)
         return 0;
 

@@ -1,10 +1,10 @@
 #pragma once
 // The System Controller: the one module that talks to the apparatus's own
-// controller board over its serial port. It finds the port at start-up,
-// checks the firmware, and offers one operation per controller command.
-// Every exchange has a 2-second time-out that goes to the person (Retry or
-// end the program); exchanges run on the one user-interface thread and let
-// window events run while they wait.
+// controller board over its serial port. It offers one operation per
+// controller command (the search for the port is in ControllerSearch.h).
+// Every exchange has a 2-second time-out that goes to the installed
+// `ControllerSilence` (retry or give up); exchanges run on the one
+// user-interface thread and let window events run while they wait.
 
 #include <QByteArray>
 #include <QString>
@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+#include "hw/LoadCellPort.h"
+#include "hw/controller/ControllerSilence.h"
 #include "seams/ControllerCodec.h"
 #include "seams/SerialLink.h"
 
@@ -61,8 +63,8 @@ struct RabbitStuffState {
     std::vector<float> ForceLoad;      // N
     QString ForcePositionText;         // header and one CR LF line per record
 
-    // The progress window's text while an upload runs.
-    QString ProgressText;
+    // Asked when an exchange meets trouble; none: the exchange gives up.
+    ControllerSilence* OnSilence = nullptr;
 
     // The open port; none until the controller is found.
     std::unique_ptr<SerialLink> Port;
@@ -83,48 +85,36 @@ double ExchangeCap(int n);
 
 // ---- Exchanges ----
 
-// Writes `text` + CR once the output buffer has room for it.
-void Put(const QByteArray& text);
+// Hears how many bytes of a reply have come.
+using ReplyProgress = std::function<void(int received)>;
+
+// Writes `text` + CR once the output buffer has room for it; false when no
+// port is open or the installed handler gave up waiting.
+bool Put(const QByteArray& text);
 // Collects bytes until `letter` has come and `n` characters follow it, or
 // until 2 s pass without a byte, or until the whole exchange has taken far
 // longer than its reply could need (a device that keeps sending bytes but
 // never the reply must not hold the program for ever). Returns the bytes from the letter's first
 // occurrence (a letter of 0: from the start), empty when it never came.
 // Spaces, CR and LF do not count towards `n` unless `raw`.
-QByteArray Get(char letter, int n, bool showProgress, bool raw = false);
+QByteArray Get(char letter, int n, const ReplyProgress& progress = {}, bool raw = false);
 // Sends the command and takes its reply of `n` data characters; the data
 // goes to the reply buffer with the cursor at 1. Time-outs, short replies
-// and bad hex go to the person. False only when no port is open.
-bool PutGet(const QByteArray& command, int n, bool showProgress = false, bool raw = false);
+// and bad hex go to the installed handler. False when no port is open or
+// the handler gave up (or none is installed).
+bool PutGet(const QByteArray& command, int n, const ReplyProgress& progress = {}, bool raw = false);
 // Fields of the reply buffer at the cursor, advancing it.
 int32_t GetHex(int width);
 uint32_t GetBytes(int count);
 float GetReal();
-// The "COMMUNICATIONS TIMEOUT" dialog: returns after Retry (stops sent);
-// Cancel asks whether to end the program.
-void CommsTimeout(const QString& operation);
+// An exchange met trouble: the installed handler decides. True after Retry
+// (stops sent); false when the exchange is to give up.
+bool CommsTimeout(const QString& operation);
 bool CommandInProgress();
 
-// ---- Ports, search and start-up ----
-
-// 0 the port opens, 1 it exists but is in use, 2 there is no such port.
-int ProbePort(int comNumber);
-// Probes COM1 to COM16 into the port table; returns the free ports' names.
-QString ScanPorts();
-// Asks the controller on the port for its version; false when nothing
-// answers. Old firmware ends the program. Reads the record count.
-bool IdentifyPort(int comNumber);
-// Scans, then tries each free port in the search window; true when found
-// (the port is then `PortNumber`).
-bool SearchForController();
-// The connection at start-up, with its choices; true when the controller
-// was found and its port is open. Exit ends the program.
-bool FindSystemController();
 // Opens the controller's port for the run; false when it cannot be opened.
 bool OpenControllerPort(int comNumber);
 void ClosePort();
-// The message and end of the program for firmware older than needed.
-[[noreturn]] void FirmwareNeeded(const QString& version, bool webSiteLine);
 
 // ---- Commands ----
 
@@ -156,8 +146,12 @@ void SetupLoadAcquisition(int channel, int averaging, int third, int threshold);
 // "r": as many breaks as the last "?" reported, into the break table.
 int ReadRecordedBreaks();
 std::optional<ControllerCodec::RecordCount> ReadRecordCount();
-// "z" then "Z": the force-versus-position record. `toNewtons` turns a
-// signal (load sum / samples per reading) into newtons. Returns the count.
-int UploadForcePosition(double samplesPerReading, const std::function<double(double)>& toNewtons);
+// "Z": the force-versus-position record of `count` records (the count "z"
+// gave). `toNewtons` turns a signal (load sum / samples per reading) into
+// newtons; `progress`, when given, hears how the upload goes. Returns the
+// count, 0 when nothing was uploaded.
+int UploadForcePosition(int count, double samplesPerReading,
+                        const std::function<double(double)>& toNewtons,
+                        UploadProgress* progress = nullptr);
 
 }  // namespace RabbitStuff

@@ -85,7 +85,8 @@ bool DirectDrive::StartMove(const MoveRequest& request, const RateProfile*) {
         1;
     if (Motor.BreakTable.size() < room)
         Motor.BreakTable.resize(room);
-    ParallelPort::PrepareMove(Motor.MotorPosition, request.target, request.rate, request.stopMask);
+    move_.setup = ParallelPort::PrepareMove(Motor.MotorPosition, request.target, request.rate,
+                                            request.stopMask);
     ParallelPort::StartStepSchedule(request.rate);
     Motor.MoveStartTicks = ParPort.ScheduleStart;
     ParallelPort::ScheduleNextStep();

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "hw/Drive.h"
+#include "hw/direct/ParallelPort.h"
 
 class DirectDrive : public Drive {
 public:
@@ -43,6 +44,7 @@ public:
     void Resume() override {}
     void FinishMove() override;
     int CollectBreaks() override;
+    QString SettingsFault() const override { return ParallelPort::PortSetupText(move_.setup); }
 
     // The step loop runs on a thread of its own during a move.
     bool Threaded() const { return worker_.joinable(); }
@@ -70,6 +72,7 @@ private:
         bool watchedSinceStep = false;
         // Reading the lines costs an I/O call: not this close to a due step.
         int64_t watchGuardTicks = 0;
+        ParallelPort::PortSetup setup = ParallelPort::PortSetup::Ready;
     };
     Move move_;
 

@@ -94,24 +94,25 @@ void ComputeStopCondition(bool towardsSense, uint8_t stopMask) {
 }  // namespace
 
 bool OpenPortDriver() {
+    ParPort.HW32Handle = 0;
     PortIo* driver = Driver();
     if (driver == nullptr)
         return false;
-    Prog.HW32Handle = driver->Open(QStringLiteral("HW32Device1"));
+    ParPort.HW32Handle = driver->Open(QStringLiteral("HW32Device1"));
     if (driver->GetActiveHW() != 1)
-        Prog.HW32Handle = driver->Open(QStringLiteral("HW32Device0"));
+        ParPort.HW32Handle = driver->Open(QStringLiteral("HW32Device0"));
     if (driver->GetActiveHW() != 1)
         return false;
-    Prog.HW32Open = true;
+    ParPort.HW32Open = true;
     driver->SetHardAccess(true);
     return true;
 }
 
 void ClosePortDriver() {
-    if (!Prog.HW32Open)
+    if (!ParPort.HW32Open)
         return;
-    Prog.HW32Handle = Driver() != nullptr ? Driver()->Close() : 0;
-    Prog.HW32Open = false;
+    ParPort.HW32Handle = Driver() != nullptr ? Driver()->Close() : 0;
+    ParPort.HW32Open = false;
 }
 
 void DiscoverPrinterPorts() {
@@ -166,16 +167,21 @@ void InitMotorIO(bool bendTester, bool skipLimits) {
     WriteControlByte(ParPort.IdleByte);
 }
 
-void PrepareMove(int32_t position, int32_t target, double rate, uint8_t stopMask) {
+QString PortSetupText(PortSetup setup) {
+    if (setup == PortSetup::ConnectedRabbitConflict)
+        return QStringLiteral("Error: Can not have Connected False and Rabbit True");
+    return QString();
+}
+
+PortSetup PrepareMove(int32_t position, int32_t target, double rate, uint8_t stopMask) {
     ParPort.Forward = target > position;
     const bool towardsSense = ParPort.Forward == Param.ReverseSense;
     ComputeOutputBytes(towardsSense, rate);
-    if (!Prog.Connected) {
-        ReportConnectedRabbitConflict();
+    if (!Prog.Connected)
         ParPort.IdleByte = ParPort.StepByteA = ParPort.StepByteB = 0;
-    }
     ComputeStopCondition(towardsSense, stopMask);
     ParPort.BreakEdge = false;
+    return !Prog.Connected && Prog.Rabbit ? PortSetup::ConnectedRabbitConflict : PortSetup::Ready;
 }
 
 void WriteIdle() {
@@ -257,13 +263,6 @@ int64_t ScheduleNextStep() {
 
 bool StepIsDue() {
     return ApTimer::Now() >= ParPort.StepDue;
-}
-
-bool ReportConnectedRabbitConflict() {
-    if (Prog.Connected || !Prog.Rabbit)
-        return false;
-    MsgBox(QStringLiteral("Error: Can not have Connected False and Rabbit True"));
-    return true;
 }
 
 }  // namespace ParallelPort

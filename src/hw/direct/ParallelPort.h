@@ -16,9 +16,15 @@
 #include <cstdint>
 #include <optional>
 
+#include <QString>
+
 #include "hw/Drive.h"
 
 struct ParallelPortGlobals {
+    // The port driver has been opened, and the handle it gave.
+    bool HW32Open = false;
+    int32_t HW32Handle = 0;
+
     // The printer ports the driver reports; LPTBase is indexed by port
     // number 1 to 10, 0 = no such port.
     int16_t NumLPTPorts = 0;
@@ -87,8 +93,9 @@ inline constexpr uint8_t StopOnBreak = kStopOnBreak;
 inline constexpr uint8_t StopWatchDisable = kStopWatchDisable;
 
 // Opens the driver as "HW32Device1", then "HW32Device0"; when it is active,
-// records it as open (Prog.HW32Open, Prog.HW32Handle) with hard access on and
-// returns true. False: no port can be reached.
+// records it as open (HW32Open, HW32Handle) with hard access on and returns
+// true. False: no port can be reached (the handle is then 0 unless the
+// driver gave one).
 bool OpenPortDriver();
 // Closes the driver if it is open.
 void ClosePortDriver();
@@ -106,9 +113,19 @@ void UsePort(int number);
 // tester.
 void InitMotorIO(bool bendTester, bool skipLimits = false);
 
+// Whether the program's switches let the printer port drive a move.
+enum class PortSetup {
+    Ready,
+    // "Connected" false with "Rabbit" true cannot work; the move goes on
+    // with nothing written.
+    ConnectedRabbitConflict,
+};
+// What the person is told of a setup that is not ready; empty when ready.
+QString PortSetupText(PortSetup setup);
+
 // Output bytes and watched inputs of a move from `position` to `target` at
 // `rate` steps/s with the request's stop mask. Restarts the break edge.
-void PrepareMove(int32_t position, int32_t target, double rate, uint8_t stopMask);
+PortSetup PrepareMove(int32_t position, int32_t target, double rate, uint8_t stopMask);
 // The control register's value between steps, written after a move.
 void WriteIdle();
 
@@ -134,8 +151,5 @@ void EmitStep();
 void StartStepSchedule(double rate);
 int64_t ScheduleNextStep();
 bool StepIsDue();
-
-// "Connected" false with "Rabbit" true cannot work; says so and returns true.
-bool ReportConnectedRabbitConflict();
 
 }  // namespace ParallelPort

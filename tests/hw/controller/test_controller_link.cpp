@@ -1,5 +1,6 @@
 // Exchanges with the System Controller over a real pseudo-terminal: replies
-// that come in pieces, late, garbled, short or after line noise.
+// that come in pieces, late, garbled, short or after line noise, and what
+// the exchange does with the handler that hears of its trouble.
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,21 @@
 
 namespace {
 
-const char kTimeout[] = "COMMUNICATIONS TIMEOUT";
-constexpr int kCancel = 1;
-constexpr int kRetry = 2;
+// Hears of every trouble and answers each the same way.
+class ScriptedSilence : public ControllerSilence {
+public:
+    explicit ScriptedSilence(Choice answer) : answer(answer) {}
+    Choice Silent(const QString& operation) override {
+        heard << operation;
+        return answer;
+    }
+    void ShowGarbledReply(const QByteArray& reply) override { garbled << reply; }
+    Choice answer;
+    QStringList heard;
+    QList<QByteArray> garbled;
+};
 
-class RabbitLinkTest : public ScPtyFixture {
+class ControllerLinkTest : public ScPtyFixture {
 protected:
     void SetUp() override {
         ScPtyFixture::SetUp();
@@ -21,7 +32,7 @@ protected:
     }
 };
 
-TEST_F(RabbitLinkTest, ReplyInChunksIsAcceptedWhenTheLastChunkCompletesIt) {
+TEST_F(ControllerLinkTest, ReplyInChunksIsAcceptedWhenTheLastChunkCompletesIt) {
     FaultPlan plan;
     plan.replyDelayMs = 300;
     plan.chunkSize = 3;
@@ -33,40 +44,7 @@ TEST_F(RabbitLinkTest, ReplyInChunksIsAcceptedWhenTheLastChunkCompletesIt) {
     EXPECT_TRUE(dialogs.shown.empty()) << dialogs.Transcript().toStdString();
 }
 
-TEST_F(RabbitLinkTest, APauseOfTwoSecondsBetweenChunksIsATimeout) {
-    FaultPlan plan;
-    plan.chunkSize = 6;
-    plan.chunkDelayMs = 2100;
-    Faults(plan);
-    dialogs.Expect("Short string (6 of 12)", kCancel)
-        .Expect("Are you sure you want to terminate BIVANE Pro", Mb::Yes);
-    EXPECT_THROW(RabbitStuff::ReadStatus(), ProgramEnded);
-}
-
-// Every byte restarts the silence timer; a device that keeps chattering but
-// never sends the reply still runs into the exchange's overall limit.
-TEST_F(RabbitLinkTest, ADeviceThatStreamsWithoutEverReplyingTimesOut) {
-    FaultPlan plan;
-    plan.noise = QByteArray(400, '~');  // 400 bytes, 50 ms apart: 20 s of chatter
-    plan.chunkSize = 1;
-    plan.chunkDelayMs = 50;
-    Faults(plan);
-    dialogs.Expect(kTimeout, kCancel)
-        .Expect("Are you sure you want to terminate BIVANE Pro", Mb::Yes);
-    EXPECT_THROW(RabbitStuff::ReadStatus(), ProgramEnded);
-    EXPECT_EQ(dialogs.shown[0].text,
-              "Communications with System Controller timed out during \"PutGet ?\". Check "
-              "that the System Controller is functioning and connected to the PC.");
-}
-
-TEST_F(RabbitLinkTest, ADeviceThatDisappearsIsReportedNotFatal) {
-    server.reset();  // the adapter is pulled out
-    dialogs.Expect(kTimeout, kCancel).Expect("Are you sure you want to terminate", Mb::Yes);
-    EXPECT_THROW(RabbitStuff::ReadStatus(), ProgramEnded);
-    EXPECT_FALSE(RabbitGlobals.Port);
-}
-
-TEST_F(RabbitLinkTest, BlanksInsideAChunkedReplyAreNotCountedAsData) {
+TEST_F(ControllerLinkTest, BlanksInsideAChunkedReplyAreNotCountedAsData) {
     FaultPlan plan;
     plan.scripted['?'] = "0B 0000 0010\r\n 02";
     plan.chunkSize = 4;
@@ -79,7 +57,7 @@ TEST_F(RabbitLinkTest, BlanksInsideAChunkedReplyAreNotCountedAsData) {
     EXPECT_TRUE(dialogs.shown.empty()) << dialogs.Transcript().toStdString();
 }
 
-TEST_F(RabbitLinkTest, NoiseBeforeTheEchoIsDropped) {
+TEST_F(ControllerLinkTest, NoiseBeforeTheEchoIsDropped) {
     FaultPlan plan;
     plan.noise = QByteArray("#~\x00\xFF\r\n 12", 9);
     Faults(plan);
@@ -88,54 +66,7 @@ TEST_F(RabbitLinkTest, NoiseBeforeTheEchoIsDropped) {
     EXPECT_TRUE(dialogs.shown.empty()) << dialogs.Transcript().toStdString();
 }
 
-TEST_F(RabbitLinkTest, SilenceTimesOutAndRetryStopsTheControllerAndAsksAgain) {
-    FaultPlan plan;
-    plan.silentReplies = 1;
-    Faults(plan);
-    dialogs.Expect(kTimeout, kRetry);
-    EXPECT_EQ(RabbitStuff::ReadStatus()->position, -302);
-    EXPECT_EQ(dialogs.Last().text,
-              "Communications with System Controller timed out during \"PutGet ?\". Check that "
-              "the System Controller is functioning and connected to the PC.");
-    EXPECT_EQ(dialogs.Last().buttons, QStringList({"&Cancel", "&Retry"}));
-    // Retry emptied the output and sent two stops, then the request again.
-    EXPECT_TRUE(server->Received().endsWith("?\r\r!\r!\r\r?\r"))
-        << server->Received().toStdString();
-}
-
-TEST_F(RabbitLinkTest, CancelAsksWhetherToEndAndYesEndsTheProgram) {
-    FaultPlan plan;
-    plan.silentReplies = -1;
-    Faults(plan);
-    dialogs.Expect(kTimeout, kCancel)
-        .Expect("Are you sure you want to terminate BIVANE Pro", Mb::No)
-        .Expect(kTimeout, kCancel)
-        .Expect("Are you sure you want to terminate BIVANE Pro", Mb::Yes);
-    EXPECT_THROW(RabbitStuff::ReadStatus(), ProgramEnded);
-    EXPECT_EQ(services.process.unloads, 1);
-    EXPECT_FALSE(RabbitGlobals.CommandInProgress);
-}
-
-TEST_F(RabbitLinkTest, ShortReplyNamesTheCountsAndIsAskedAgain) {
-    FaultPlan plan;
-    plan.shortReplies = 1;
-    Faults(plan);
-    dialogs.Expect("Short string (12 of 12)", kRetry);
-    EXPECT_EQ(RabbitStuff::ReadStatus()->position, -302);
-}
-
-TEST_F(RabbitLinkTest, BadHexIsReportedAndTheExchangeStillReturns) {
-    FaultPlan plan;
-    plan.garbledReplies = 1;
-    Faults(plan);
-    dialogs.Expect("\"Bad hex\"", kRetry).Expect("?G0FFFFFED200");
-    const ControllerCodec::Status status = RabbitStuff::ReadStatus().value();
-    EXPECT_EQ(status.state, 0);  // "G0" holds no digit before the G
-    EXPECT_EQ(status.position, -302);
-    EXPECT_EQ(dialogs.Last().kind, "MsgBox");
-}
-
-TEST_F(RabbitLinkTest, FourDigitFieldsAreSigned) {
+TEST_F(ControllerLinkTest, FourDigitFieldsAreSigned) {
     FaultPlan plan;
     plan.scripted['z'] = "8000FFFF";
     plan.scripted['R'] = "FF";
@@ -145,11 +76,11 @@ TEST_F(RabbitLinkTest, FourDigitFieldsAreSigned) {
     EXPECT_EQ(count.spacing, -1);
     EXPECT_EQ(RabbitStuff::ReadInputPort(), 0xFF);
     // A negative count uploads nothing and sends no "Z".
-    EXPECT_EQ(RabbitStuff::UploadForcePosition(1, [](double s) { return s; }), 0);
+    EXPECT_EQ(RabbitStuff::UploadForcePosition(count.loads, 1, [](double s) { return s; }), 0);
     EXPECT_FALSE(server->Received().contains("Z\r"));
 }
 
-TEST_F(RabbitLinkTest, CommandsReachTheController) {
+TEST_F(ControllerLinkTest, CommandsReachTheController) {
     Param.Noisy = false;
     Param.ReverseSense = true;
     RabbitStuff::SendSwitches();
@@ -162,7 +93,7 @@ TEST_F(RabbitLinkTest, CommandsReachTheController) {
     EXPECT_FALSE(RabbitStuff::CommandInProgress());
 }
 
-TEST_F(RabbitLinkTest, RecordedBreaksComeBackWithTheirMilliseconds) {
+TEST_F(ControllerLinkTest, RecordedBreaksComeBackWithTheirMilliseconds) {
     StartSimulator(Config(RigMode::Bend, 3));  // two fibers of clearly different strengths
     Connect();
     Sim([](ControllerModel& m) { m.Rig().SetTruePosition(3000); });
@@ -181,7 +112,7 @@ TEST_F(RabbitLinkTest, RecordedBreaksComeBackWithTheirMilliseconds) {
     EXPECT_NEAR(RabbitGlobals.BreakTime[2], (3000 - RabbitGlobals.BreakPosition[2]) / 5.0, 3);
 }
 
-TEST_F(RabbitLinkTest, UploadTurnsRecordsIntoForceAndPosition) {
+TEST_F(ControllerLinkTest, UploadTurnsRecordsIntoForceAndPosition) {
     StartSimulator(Config(RigMode::Strip));
     Connect();
     Param.MicronsPerStep = 1;
@@ -190,11 +121,10 @@ TEST_F(RabbitLinkTest, UploadTurnsRecordsIntoForceAndPosition) {
     Sim([](ControllerModel& m) { m.Rig().SetTruePosition(3000); });
     RabbitStuff::Move(3000, 20000, 0, 0);
     ASSERT_EQ(WaitForMoveEnd().state, 0);
-    Prog.DebugMode = true;
-    dialogs.Expect("30 loads recorded");
+    const int recorded = RabbitStuff::ReadRecordCount().value().loads;
     // The rig's load cell: 35 au per newton over 150 au.
-    const int count =
-        RabbitStuff::UploadForcePosition(32, [](double signal) { return (signal - 150) / 35; });
+    const int count = RabbitStuff::UploadForcePosition(
+        recorded, 32, [](double signal) { return (signal - 150) / 35; });
     ASSERT_EQ(count, 30);
     ASSERT_EQ(RabbitGlobals.ForcePosition.size(), 30u);
     EXPECT_FLOAT_EQ(RabbitGlobals.ForcePosition.front(), 0.1f);
@@ -203,8 +133,63 @@ TEST_F(RabbitLinkTest, UploadTurnsRecordsIntoForceAndPosition) {
     EXPECT_NEAR(RabbitGlobals.ForceLoad[10], 2.0, 0.6);
     EXPECT_TRUE(RabbitGlobals.ForcePositionText.startsWith("position (mm)\tload (N)\r\n0.1\t"));
     EXPECT_EQ(RabbitGlobals.ForcePositionText.count("\r\n"), 31);
-    EXPECT_TRUE(dialogs.statusLog.contains(
-        "ShowProgress[]: Uploading Force vs. Position Data\rfrom the System Controller (0..154)"));
+    EXPECT_TRUE(dialogs.shown.empty()) << dialogs.Transcript().toStdString();
+}
+
+// Without a handler, or with one that gives up, a silent controller's
+// exchange returns nothing: no dialog, no made-up reply, no stop sent.
+TEST_F(ControllerLinkTest, ASilentControllerGivesNoAnswerUnlessTheHandlerRetries) {
+    ScriptedSilence givesUp(ControllerSilence::Choice::GiveUp);
+    for (ScriptedSilence* handler : {static_cast<ScriptedSilence*>(nullptr), &givesUp}) {
+        FaultPlan plan;
+        plan.silentReplies = -1;
+        Faults(plan);
+        RabbitGlobals.OnSilence = handler;
+        EXPECT_FALSE(RabbitStuff::ReadStatus());
+        EXPECT_FALSE(RabbitStuff::CommandInProgress());
+        EXPECT_FALSE(server->Received().contains("!"));
+    }
+    EXPECT_EQ(givesUp.heard, QStringList({"PutGet ?"}));
+    EXPECT_TRUE(dialogs.shown.empty()) << dialogs.Transcript().toStdString();
+}
+
+// Each kind of trouble reaches the handler under its own name; Retry stops
+// the controller and the exchange ends with the true reply (bad hex: with
+// the garbled one, shown first).
+TEST_F(ControllerLinkTest, TheHandlerHearsEachTroubleAndRetryCarriesOn) {
+    struct Case {
+        const char* name;
+        FaultPlan plan;
+        QString heard;
+        int32_t position;
+        QByteArray garbled;
+    };
+    FaultPlan silent, shortReply, garbled;
+    silent.silentReplies = 1;
+    shortReply.shortReplies = 1;
+    garbled.garbledReplies = 1;
+    const Case cases[] = {
+        {"silent", silent, "PutGet ?", -302, {}},
+        {"short", shortReply, "Short string (12 of 12)", -302, {}},
+        {"bad hex", garbled, "Bad hex", -302, "?G0FFFFFED200"},
+    };
+    int stops = 0;
+    for (const Case& c : cases) {
+        ScriptedSilence retries(ControllerSilence::Choice::Retry);
+        RabbitGlobals.OnSilence = &retries;
+        Faults(c.plan);
+        const std::optional<ControllerCodec::Status> status = RabbitStuff::ReadStatus();
+        ASSERT_TRUE(status) << c.name;
+        EXPECT_EQ(status->position, c.position) << c.name;
+        EXPECT_EQ(retries.heard, QStringList{c.heard}) << c.name;
+        EXPECT_EQ(retries.garbled,
+                  c.garbled.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{c.garbled})
+            << c.name;
+        // A round trip: the controller has read the stops.
+        ASSERT_TRUE(RabbitStuff::ReadStatus()) << c.name;
+        EXPECT_EQ(server->Received().count("\r!\r!\r"), ++stops) << c.name;
+    }
+    EXPECT_TRUE(dialogs.shown.empty()) << dialogs.Transcript().toStdString();
 }
 
 }  // namespace

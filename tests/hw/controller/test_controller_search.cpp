@@ -1,30 +1,21 @@
-// Finding the System Controller: probing and scanning ports, the search
-// window, identification with the firmware check, and the start-up choices.
+// Finding the System Controller: probing and scanning ports, identification
+// with the firmware check, the stored port and the search, each telling what
+// it found without a word to the person.
 
 #include <gtest/gtest.h>
 
 #include <QSerialPort>
 
-#include "startup/ApparatusConnection.h"
-#include "hw/controller/RabbitStuff.h"
-#include "sim/sc/ScSimulatorProcess.h"
-#include "support/QuietWindows.h"
+#include "hw/controller/ControllerSearch.h"
 #include "support/ScPtyFixture.h"
 
 namespace {
 
-// Start-up's windows: nothing is shown on the way to the controller.
-class NoHardwareWindow : public QuietWindows {
-public:
-    void ShowHardwareWindow() override { ADD_FAILURE() << "no hardware window expected"; }
-};
+using RabbitStuff::Identification;
+using RabbitStuff::SearchResult;
+using RabbitStuff::StoredPortCheck;
 
-const char kChoiceTitle[] = "SCAN FOR SYSTEM CONTROLLER";
-constexpr int kScan = 1;
-constexpr int kContinue = 2;
-constexpr int kExit = 3;
-
-class RabbitSearchTest : public ScPtyFixture {
+class ControllerSearchTest : public ScPtyFixture {
 protected:
     // COM1 is a port another program holds, COM2 a device that has gone.
     void SetUp() override {
@@ -38,7 +29,7 @@ protected:
     QSerialPort holder;
 };
 
-TEST_F(RabbitSearchTest, ProbeTellsFreeBusyAndMissingApart) {
+TEST_F(ControllerSearchTest, ProbeTellsFreeBusyAndMissingApart) {
     EXPECT_EQ(RabbitStuff::ProbePort(3), 0);
     EXPECT_EQ(RabbitStuff::ProbePort(1), 1);
     EXPECT_EQ(RabbitStuff::ProbePort(2), 2);
@@ -50,158 +41,89 @@ TEST_F(RabbitSearchTest, ProbeTellsFreeBusyAndMissingApart) {
     EXPECT_FALSE(RabbitGlobals.ComPorts[2].exists);
 }
 
-TEST_F(RabbitSearchTest, StoredPortThatAnswersConnectsWithoutAQuestion) {
-    Param.COMnum = 3;
-    EXPECT_TRUE(RabbitStuff::FindSystemController());
-    EXPECT_TRUE(dialogs.shown.empty()) << dialogs.Transcript().toStdString();
-    EXPECT_TRUE(RabbitGlobals.Found);
-    EXPECT_EQ(RabbitGlobals.FirmwareVersion, "1.1");  // "1.1" is newer than "1.02"
-    EXPECT_EQ(RabbitGlobals.RecordSpacing, ControllerModel::kRecordSpacing);
-    EXPECT_EQ(settings.values.value("BIVANE Pro/COMnum"), "3");
-    // The port stays open for the run.
-    RabbitStuff::SetPosition(77);
-    EXPECT_EQ(RabbitStuff::ReadStatus()->position, 77);
-}
-
-TEST_F(RabbitSearchTest, ScanFindsTheSimulatorAndSaysSo) {
-    dialogs.Expect(kChoiceTitle, kScan).Expect("SYSTEM CONTROLLER FOUND");
-    EXPECT_TRUE(RabbitStuff::FindSystemController());
-    const DialogRecord& choice = dialogs.shown[0];
-    EXPECT_EQ(choice.buttons, QStringList({"&Scan", "&Continue", "&Exit program"}));
-    EXPECT_TRUE(
-        choice.text.startsWith("No COM port assigned to System Controller\r\r"
-                               "COM ports found: COM1 (busy) COM3\r\r"
-                               "Select what you want to do:\r"))
-        << choice.text.toStdString();
-    EXPECT_EQ(dialogs.Last().text, "System Controller found on COM3\rFirmware version 1.1");
-    EXPECT_EQ(Param.COMnum, 3);
-    EXPECT_EQ(settings.values.value("BIVANE Pro/COMnum"), "3");
-    // The search window: one line per port, refreshed as each is tried.
-    ASSERT_FALSE(dialogs.statusLog.isEmpty());
-    EXPECT_TRUE(dialogs.statusLog.first().startsWith(
-        "ShowStatus[Scanning COM ports for System Controller|OK]: "));
-    const QString finalLines = dialogs.statusLog[dialogs.statusLog.size() - 2];
-    EXPECT_TRUE(
-        finalLines.contains("            COM1:  port busy\r\n"
-                            "            COM2:  port not found\r\n"
-                            "            COM3:  System Controller found\r\n"
-                            "            COM4:  \r\n"))
-        << finalLines.toStdString();
-    EXPECT_EQ(dialogs.statusLog.last(), "StatusDone");
-}
-
-TEST_F(RabbitSearchTest, OldFirmwareEndsTheProgram) {
-    ControllerConfig old;
-    old.firmware = "1.01";
-    StartSimulator(old);
-    Param.COMnum = 3;
-    dialogs.Expect("NEWER SYSTEM CONTROLLER FIRMWARE NEEDED").Expect("PROGRAM ENDING");
-    EXPECT_THROW(RabbitStuff::FindSystemController(), ProgramEnded);
-    EXPECT_EQ(dialogs.shown[0].text,
-              "The System Controller firmware version (1.01) is less than is needed\r(1.02) for "
-              "this version of BIVANE Pro.\r\rPlease update the firmware of the System "
-              "Controller.\r\rMore information can be found in the online help file\r\r"
-              "or in the printed User's Manual.");
-    EXPECT_EQ(dialogs.shown[0].style, Mb::Critical);
-    EXPECT_EQ(dialogs.Last().text, "Newer System Controller firmware needed");
-    EXPECT_FALSE(RabbitGlobals.Port);
-}
-
 // The version line cut off before its CR (the rest came after the second
 // allowed) is no answer: not a firmware version of "1." that ends the program.
-TEST_F(RabbitSearchTest, AVersionReplyCutOffBeforeItsLineEndIsNotIdentified) {
+TEST_F(ControllerSearchTest, AVersionReplyCutOffBeforeItsLineEndIsNotIdentified) {
     FaultPlan plan;
     plan.scripted['V'] = "version 1.";
     plan.chunkSize = 11;  // "Vversion 1." now, the line end 1.5 s later
     plan.chunkDelayMs = 1500;
     Faults(plan);
-    EXPECT_FALSE(RabbitStuff::IdentifyPort(3));
+    EXPECT_EQ(RabbitStuff::IdentifyPort(3), Identification::Silent);
     EXPECT_TRUE(dialogs.shown.empty()) << dialogs.Transcript().toStdString();
     EXPECT_FALSE(RabbitGlobals.Port);
 }
 
-// Start-up sets the motor lines up for the controller too: its step-rate
-// switch goes out on, and a stored experiment speed above what the motor can
-// do is lowered (twice as far in the types with a pull length).
-TEST_F(RabbitSearchTest, StartUpSetsTheMotorUpForTheController) {
+TEST_F(ControllerSearchTest, TheStoredPortIsCheckedForWhatStandsInTheWay) {
     struct Case {
-        ProgramKind kind;
-        double limitFactor;
-    } cases[] = {{ProgramKind::BivanePro, 1}, {ProgramKind::Mavek, 2}};
+        int com;
+        StoredPortCheck check;
+    } cases[] = {
+        {0, StoredPortCheck::NoneAssigned}, {1, StoredPortCheck::Busy},
+        {2, StoredPortCheck::Missing},      {17, StoredPortCheck::Missing},
+        {3, StoredPortCheck::Answers},
+    };
     for (const Case& c : cases) {
-        StartAs(c.kind);
-        Svc().clock = &steady;
-        ApTimer::Initialise();
-        StartSimulator();
-        Param.COMnum = 3;
-        Param.MaxStepRate = 1000;
-        Param.MicronsPerStep = 0.5;
-        Param.ExptSpeed = 5000;
-        NoHardwareWindow windows;
-        ConnectToApparatus(windows);
-        RecoverPosition();
-        ASSERT_TRUE(RabbitStuff::ReadStatus());  // a round trip: "S" has been taken
-        EXPECT_DOUBLE_EQ(Param.ExptSpeed, 500 * c.limitFactor) << Prog.ProgramType.toStdString();
-        const QString switches = Sim([](ControllerModel& m) { return m.Switches(); });
-        EXPECT_EQ(switches.mid(2, 1), "1") << switches.toStdString();
-        EXPECT_TRUE(server->Received().contains("S" + switches.toLatin1()));
+        RabbitGlobals.PortNumber = 0;
+        EXPECT_EQ(RabbitStuff::CheckStoredPort(c.com), c.check) << "COM" << c.com;
+        EXPECT_EQ(RabbitGlobals.PortNumber, c.check == StoredPortCheck::Answers ? c.com : 0);
     }
-}
+    EXPECT_EQ(RabbitGlobals.FirmwareVersion, "1.1");
+    EXPECT_EQ(RabbitGlobals.RecordSpacing, ControllerModel::kRecordSpacing);
+    EXPECT_FALSE(RabbitGlobals.Port) << "identification closes the port again";
+    EXPECT_FALSE(RabbitGlobals.Found) << "checking is not connecting";
 
-TEST_F(RabbitSearchTest, SilentPortIsNotFoundAndTheUserCanContinueWithout) {
     FaultPlan plan;
     plan.silentReplies = -1;
     Faults(plan);
-    Param.COMnum = 3;
-    dialogs.Expect(kChoiceTitle, kContinue);
-    EXPECT_FALSE(RabbitStuff::FindSystemController());
-    EXPECT_TRUE(dialogs.Last().text.startsWith("System Controller not found on COM3\r\r"));
-    EXPECT_FALSE(RabbitGlobals.Found);
+    EXPECT_EQ(RabbitStuff::CheckStoredPort(3), StoredPortCheck::Silent);
+    EXPECT_TRUE(dialogs.shown.empty()) << dialogs.Transcript().toStdString();
+}
+
+// Old firmware is told as such, with its version, and neither the record
+// count is asked nor the port kept.
+TEST_F(ControllerSearchTest, OldFirmwareIsReportedNotTaken) {
+    ControllerConfig old;
+    old.firmware = "1.01";
+    StartSimulator(old);
+    EXPECT_EQ(RabbitStuff::IdentifyPort(3), Identification::FirmwareTooOld);
+    EXPECT_EQ(RabbitStuff::CheckStoredPort(3), StoredPortCheck::FirmwareTooOld);
+    EXPECT_EQ(RabbitStuff::SearchForController([](const QString&) {}),
+              SearchResult::FirmwareTooOld);
+    EXPECT_EQ(RabbitGlobals.FirmwareVersion, "1.01");
+    EXPECT_FALSE(server->Received().contains("z\r"));
     EXPECT_FALSE(RabbitGlobals.Port);
+    EXPECT_TRUE(dialogs.shown.empty()) << dialogs.Transcript().toStdString();
 }
 
-TEST_F(RabbitSearchTest, FailedScanOffersARescanThenExitEndsTheProgram) {
+// The search tells its window's lines as it goes: all ports first, then one
+// more line after each port tried, up to the controller.
+TEST_F(ControllerSearchTest, TheSearchTellsEachPortAsItIsTried) {
+    QStringList shown;
+    EXPECT_EQ(RabbitStuff::SearchForController([&](const QString& lines) { shown << lines; }),
+              SearchResult::Found);
+    EXPECT_EQ(RabbitGlobals.PortNumber, 3);
+    ASSERT_EQ(shown.size(), 4);
+    EXPECT_TRUE(shown[0].startsWith("            COM1:  \r\n            COM2:  \r\n"));
+    EXPECT_TRUE(shown[1].startsWith("            COM1:  port busy\r\n            COM2:  \r\n"));
+    EXPECT_TRUE(
+        shown[3].contains("            COM2:  port not found\r\n"
+                          "            COM3:  System Controller found\r\n"
+                          "            COM4:  \r\n"));
+    EXPECT_FALSE(RabbitGlobals.Found);
+    EXPECT_TRUE(RabbitStuff::ConnectController(3));
+    EXPECT_TRUE(RabbitGlobals.Found);
+    EXPECT_TRUE(dialogs.shown.empty()) << dialogs.Transcript().toStdString();
+
     FaultPlan plan;
     plan.silentReplies = -1;
     Faults(plan);
-    holder.close();
-    other.Start();  // COM1 is free now, but what answers there is silent too
-    other.SetFaults(plan);
-    Param.COMnum = 2;
-    dialogs.Expect(kChoiceTitle, kScan)
-        .Expect("No System Controller found!  Re-scan?", Mb::No)
-        .Expect(kChoiceTitle, kExit)
-        .Expect("PROGRAM ENDING");
-    EXPECT_THROW(RabbitStuff::FindSystemController(), ProgramEnded);
-    EXPECT_TRUE(dialogs.shown[0].text.startsWith("System Controller port COM2 does not exist"));
-    EXPECT_TRUE(
-        dialogs.shown[1].text.contains("\r\rMake sure:\r  1. System Controller is turned on"));
-    EXPECT_EQ(dialogs.Last().text, "No System Controller - BIVANE Pro is ending");
-    EXPECT_TRUE(dialogs.statusLog.join("\n").contains("COM1:  System Controller not found"));
-}
-
-TEST_F(RabbitSearchTest, NoPortsAtAllEndsTheProgram) {
-    QtSerialLinkFactory none(std::map<int, QString>{});
-    Svc().serial = &none;
-    dialogs.Expect("No COM ports found on this computer");
-    EXPECT_THROW(RabbitStuff::FindSystemController(), ProgramEnded);
-    EXPECT_EQ(dialogs.Last().title, "PROGRAM ENDING");
-}
-
-// The simulator program itself, started as --simulate starts it.
-TEST_F(RabbitSearchTest, TheSimulatorProgramAnswersOnItsDevice) {
-    ScSimulatorProcess simulator;
-    QString error;
-    ASSERT_TRUE(simulator.Start(ScSimulatorProcess::ExecutableBeside(KORVANE_BINARY_DIR),
-                                {"--firmware", "1.05"}, &error))
-        << error.toStdString();
-    QtSerialLinkFactory ports(QtSerialLinkFactory::SystemComMap({simulator.DevicePath()}));
-    Svc().serial = &ports;
-    Param.COMnum = 1;
-    EXPECT_TRUE(RabbitStuff::FindSystemController());
-    EXPECT_EQ(RabbitGlobals.FirmwareVersion, "1.05");
-    RabbitStuff::SetPosition(-5);
-    EXPECT_EQ(RabbitStuff::ReadStatus()->position, -5);
+    RabbitStuff::ClosePort();
+    shown.clear();
+    EXPECT_EQ(RabbitStuff::SearchForController([&](const QString& lines) { shown << lines; }),
+              SearchResult::NotFound);
+    EXPECT_EQ(shown.size(), 17);
+    EXPECT_TRUE(shown.last().contains("COM3:  System Controller not found"));
 }
 
 }  // namespace

@@ -42,18 +42,18 @@ TEST_F(ParallelPortTest, OpensTheDriverUnderEitherDeviceName) {
     for (const Case& c : cases) {
         port.calls.clear();
         port.activeDevices = c.active;
-        Prog.HW32Open = false;
-        Prog.HW32Handle = 0;
+        ParPort.HW32Open = false;
+        ParPort.HW32Handle = 0;
         EXPECT_EQ(OpenPortDriver(), c.opened);
-        EXPECT_EQ(Prog.HW32Open, c.opened);
-        EXPECT_EQ(Prog.HW32Handle, c.opened ? 7 : 0);
+        EXPECT_EQ(ParPort.HW32Open, c.opened);
+        EXPECT_EQ(ParPort.HW32Handle, c.opened ? 7 : 0);
         EXPECT_EQ(port.calls, c.calls);
     }
     port.activeDevices = {"HW32Device1"};
     ASSERT_TRUE(OpenPortDriver());
     ClosePortDriver();
-    EXPECT_FALSE(Prog.HW32Open);
-    EXPECT_EQ(Prog.HW32Handle, 0);
+    EXPECT_FALSE(ParPort.HW32Open);
+    EXPECT_EQ(ParPort.HW32Handle, 0);
     EXPECT_EQ(port.calls.last(), "Close");
 }
 
@@ -217,10 +217,16 @@ TEST_F(ParallelPortTest, WithoutTheApparatusNothingIsWrittenOrRead) {
 TEST_F(ParallelPortTest, ConnectedFalseWithRabbitIsReportedAndTheProgramGoesOn) {
     Prog.Connected = false;
     Prog.Rabbit = true;
-    dialogs.Expect("Error: Can not have Connected False and Rabbit True");
-    PrepareMove(0, 5, 100, 0);
+    EXPECT_EQ(PrepareMove(0, 5, 100, 0), PortSetup::ConnectedRabbitConflict);
+    EXPECT_EQ(PortSetupText(PortSetup::ConnectedRabbitConflict),
+              "Error: Can not have Connected False and Rabbit True");
     EXPECT_EQ(ParPort.StepByteB, 0);
     EXPECT_TRUE(ParPort.Forward);
+    // Without the controller switch, no wiring is simply no output.
+    Prog.Rabbit = false;
+    EXPECT_EQ(PrepareMove(0, 5, 100, 0), PortSetup::Ready);
+    EXPECT_EQ(PortSetupText(PortSetup::Ready), "");
+    EXPECT_TRUE(dialogs.shown.empty()) << dialogs.Transcript().toStdString();
 }
 
 TEST_F(ParallelPortTest, InitialisingReadsTheStepRateLimitsSpeedAndSilencesTheSpeaker) {
