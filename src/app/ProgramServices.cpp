@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include "program/WritableProgramGlobals.h"
 #include "auto/AutoModeState.h"
 #include "params/Parameters.h"
 #include "platform/PpdevPortIo.h"
@@ -53,7 +54,7 @@ bool ProgramServices::SimulatedApparatus(bool flag) {
 
 bool ProgramServices::StartUp(ProgramKind kind, AppWindows& windows, bool simulate,
                               const std::function<void()>& apparatusOpened) {
-    Prog.Simulated = simulate;
+    WritableProgramGlobals().Simulated = simulate;
     // Nothing of the apparatus is opened before start-up knows this copy is
     // the only one running: a refused second copy starts no simulator.
     return Main(kind, windows, lock_, [&] {

@@ -15,7 +15,7 @@ const char* const kFilter =
     "Data files (*.dat)|*.dat|Comma separated values (*.csv)|*.csv|All files (*.*)|*.*";
 
 QString StartingFolder() {
-    if (Prog.DebugMode)
+    if (Param.DebugMode)
         return Prog.AppPath.isEmpty() ? QCoreApplication::applicationDirPath() : Prog.AppPath;
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }

@@ -3,7 +3,7 @@
 #include "hw/Drive.h"
 #include "hw/LoadCellPort.h"
 #include "loadcell/LoadAdc.h"
-#include "program/ProgramGlobals.h"
+#include "params/Parameters.h"
 #include "seams/Services.h"
 
 namespace loadADC {
@@ -29,7 +29,7 @@ int UploadForcePosition() {
     if (!port)
         return 0;
     const int count = port->ReadRecordCount().value_or(ControllerCodec::RecordCount{}).loads;
-    if (Prog.DebugMode)
+    if (Param.DebugMode)
         MsgBox(QString::number(count) + " loads recorded", Mb::OkOnly, QString());
     const int channel = ActiveChannel();
     UploadWindow window;

@@ -41,7 +41,7 @@ void EveryTypeRows() {
     Row(&P.MicronsPerStep, "MicronsPerStep", "Microns per step", 1, 0.01, 100, "µm",
         Prog.SkipStartupZero ? 0 : NotWritten);
     Row(&P.ReverseSense, "ReverseSense", "Reverse motor sense", false, false, true, "", 0);
-    Row(&Prog.DebugMode, "DebugMode", "Debug mode", Prog.DebugMode, false, true, "", NeverStored);
+    Row(&P.DebugMode, "DebugMode", "Debug mode", P.DebugMode, false, true, "", NeverStored);
     Row(&P.LockKeyboardWhenMoving, "LockKeyboardWhenMoving",
         "Lock the keyboard while the motor is moving", false, false, true, "", 0);
     Row(&P.RepeatSounds, "RepeatSounds", "Repeats sounds to attract attention", 0, 0, 60, "", 0);

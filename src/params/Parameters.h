@@ -12,6 +12,9 @@ struct Parameters {
     int32_t MaxStepRate = 2000;
     int32_t SpecimenCount = 1;
     bool Noisy = true;
+    // Debug mode: the test command shows and the program asks fewer
+    // questions. Set by the "ForceDebug" setting or the options, never stored.
+    bool DebugMode = false;
     double HiCurrRate = 10;
     double MicronsPerStep = 1;
     bool ReverseSense = false;

@@ -1,11 +1,20 @@
 #include "program/ProgramGlobals.h"
+#include "program/WritableProgramGlobals.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include "seams/Services.h"
 
-ProgramGlobals Prog;
+namespace {
+ProgramGlobals theProgram;
+}  // namespace
+
+const ProgramGlobals& Prog = theProgram;
+
+ProgramGlobals& WritableProgramGlobals() {
+    return theProgram;
+}
 
 namespace {
 
@@ -54,15 +63,15 @@ const TypeEntry& EntryFor(ProgramKind kind) {
 // System Controller and takes the flags of "BIVANE Pro"; "WENDO" is a
 // tensile tester with a load cell and takes the flags of "KORTEL".
 void SetTypeFlags(ProgramKind kind) {
-    Prog.Rabbit = kind != ProgramKind::BivaneDirect;
-    Prog.Connected = true;
-    Prog.UseHW32 = !Prog.Rabbit;
-    Prog.LoadCellType = kind != ProgramKind::BivaneDirect && kind != ProgramKind::BivanePro &&
+    theProgram.Rabbit = kind != ProgramKind::BivaneDirect;
+    theProgram.Connected = true;
+    theProgram.UseHW32 = !theProgram.Rabbit;
+    theProgram.LoadCellType = kind != ProgramKind::BivaneDirect && kind != ProgramKind::BivanePro &&
                         kind != ProgramKind::BivaneVantor;
-    Prog.KortelType = kind == ProgramKind::Kortel || kind == ProgramKind::Wendo;
-    Prog.MavekType = kind == ProgramKind::Mavek;
-    Prog.DraxoType = kind == ProgramKind::Draxo;
-    Prog.QuilloType = kind == ProgramKind::Quillo;
+    theProgram.KortelType = kind == ProgramKind::Kortel || kind == ProgramKind::Wendo;
+    theProgram.MavekType = kind == ProgramKind::Mavek;
+    theProgram.DraxoType = kind == ProgramKind::Draxo;
+    theProgram.QuilloType = kind == ProgramKind::Quillo;
 }
 
 QString ProgramFolder() {
@@ -72,10 +81,10 @@ QString ProgramFolder() {
 }
 
 void CheckVersion() {
-    if (BuiltVersion() == Prog.VersionString)
+    if (BuiltVersion() == theProgram.VersionString)
         return;
     MsgBox("Warning: project and predefined version numbers differ!\r\r" + BuiltVersion() +
-               " and " + Prog.VersionString,
+               " and " + theProgram.VersionString,
            Mb::Information, QString());
 }
 
@@ -93,26 +102,26 @@ QString BuiltVersion() {
 
 void SetProgramType(ProgramKind kind) {
     const TypeEntry& entry = EntryFor(kind);
-    Prog.kind = kind;
-    Prog.ProgramType = QString::fromUtf8(entry.name);
-    Prog.HelpFileName = QString::fromUtf8(entry.helpFile);
-    Prog.ProgramDescription = QString::fromUtf8(entry.description);
-    Prog.SplashNotice = QStringLiteral(
+    theProgram.kind = kind;
+    theProgram.ProgramType = QString::fromUtf8(entry.name);
+    theProgram.HelpFileName = QString::fromUtf8(entry.helpFile);
+    theProgram.ProgramDescription = QString::fromUtf8(entry.description);
+    theProgram.SplashNotice = QStringLiteral(
         "Copyright \u00a9 Korvane. All rights reserved.\n"
         "Licensed for use with Korvane test apparatus only.");
     SetTypeFlags(kind);
 
-    Prog.AppPath = ProgramFolder();
-    Prog.HelpFile = Prog.AppPath + "/" + Prog.HelpFileName;
+    theProgram.AppPath = ProgramFolder();
+    theProgram.HelpFile = theProgram.AppPath + "/" + theProgram.HelpFileName;
 
-    Prog.IsBendTest = !Prog.LoadCellType;
-    Prog.SkipStartupZero = false;
+    theProgram.IsBendTest = !theProgram.LoadCellType;
+    theProgram.SkipStartupZero = false;
 
-    Prog.ProgramTitle = Prog.ProgramType + QString::fromUtf8(entry.titleSuffix);
+    theProgram.ProgramTitle = theProgram.ProgramType + QString::fromUtf8(entry.titleSuffix);
     const QString iconName =
-        Prog.IsBendTest ? QStringLiteral("BIVANE.ICO") : Prog.ProgramType + ".ICO";
-    Prog.IconFile = Prog.AppPath + "/" + iconName;
-    Prog.ApplicationTitle = Prog.ProgramType;
+        theProgram.IsBendTest ? QStringLiteral("BIVANE.ICO") : theProgram.ProgramType + ".ICO";
+    theProgram.IconFile = theProgram.AppPath + "/" + iconName;
+    theProgram.ApplicationTitle = theProgram.ProgramType;
 
     CheckVersion();
 }

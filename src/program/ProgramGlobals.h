@@ -45,7 +45,9 @@ struct ProgramGlobals {
     bool Simulated = false;
 };
 
-extern ProgramGlobals Prog;
+// Read-only: the compiler refuses a write. Only start-up changes the
+// program type's globals (program/WritableProgramGlobals.h).
+extern const ProgramGlobals& Prog;
 
 // The version the build was made as: major + "." + two-digit minor.
 QString BuiltVersion();

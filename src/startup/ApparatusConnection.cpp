@@ -164,10 +164,8 @@ void LoadHW32Driver() {
             "Do you want to try to install the driver now?\r\n"
             "(If you select No the program will terminate.)",
             Mb::YesNo | Mb::Critical, "HARDWARE DRIVER NOT INSTALLED");
-        if (answer != Mb::Yes) {
-            Prog.DebugMode = true;  // no exit question
+        if (answer != Mb::Yes)
             EndProgram(QString(), "PROGRAM ENDING");
-        }
         MsgBox(AccessInstructions(), Mb::Information, QString());
     }
 }
@@ -264,7 +262,7 @@ void RecoverPosition() {
     Motor.MotorPosition = kept.value_or(0);
     if (!kept)
         return;
-    if (*kept != 0 && !Prog.DebugMode) {
+    if (*kept != 0 && !Param.DebugMode) {
         const int answer =
             MsgBox("The position recovered from the System Controller is " +
                        QString::number(*kept) + "\r\nDo you want to accept this value?",

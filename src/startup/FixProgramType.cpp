@@ -26,11 +26,11 @@ void StartRunSettingsAfresh() {
 // "ForceDebug" in the program's settings section starts the program in debug
 // mode, announced by three beeps.
 void ApplyForceDebug() {
-    Prog.DebugMode = false;
+    Param.DebugMode = false;
     bool forced = false;
     if (!TextToBool(GetSettingValue(true, "ForceDebug", "False"), forced) || !forced)
         return;
-    Prog.DebugMode = true;
+    Param.DebugMode = true;
     ApTimer::Initialise();
     Svc().sound->Beep();
     ApTimer::Wait(0.2f);

@@ -1,15 +1,15 @@
 #include "startup/ProgramEnd.h"
 
-#include "program/ProgramGlobals.h"
+#include "params/Parameters.h"
 #include "seams/Services.h"
 
 ProgramEndState ProgramEndGlobals;
 
 void EndProgram(const QString& message, const QString& title) {
     Svc().process->RunShutdownHook();
-    if (!message.isEmpty() && !Prog.DebugMode)
+    // Debug mode shows nothing; a program already ending has said why.
+    if (!message.isEmpty() && !Param.DebugMode && !ProgramEndGlobals.Ending)
         MsgBox(message, Mb::Critical, title);
-    Prog.DebugMode = true;
     ProgramEndGlobals.Ending = true;
     Svc().process->UnloadAllWindows();
     Svc().process->Exit(kEndedStatus);

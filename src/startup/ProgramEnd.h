@@ -4,7 +4,8 @@
 #include <QString>
 
 struct ProgramEndState {
-    // The program is ending: windows closed on the way out ask nothing.
+    // The program is ending: nothing more is asked or told, neither by the
+    // windows closed on the way out nor by a second EndProgram.
     bool Ending = false;
 };
 extern ProgramEndState ProgramEndGlobals;

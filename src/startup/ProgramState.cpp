@@ -1,5 +1,6 @@
 #include "startup/ProgramState.h"
 
+#include "program/WritableProgramGlobals.h"
 #include "auto/AutoModeState.h"
 #include "auto/Email.h"
 #include "auto/AutoScript.h"
@@ -25,7 +26,7 @@
 #include "params/SafeFile.h"
 
 void ResetProgramState() {
-    Prog = ProgramGlobals{};
+    WritableProgramGlobals() = ProgramGlobals{};
     Param = Parameters{};
     ParameterState = ParameterStateRecord{};
     ApTimerGlobals = ApTimerState{};

@@ -46,7 +46,7 @@ void CheckPrecisionTimer() {
 }
 
 void EstablishZero(AppWindows& windows) {
-    const bool zeroNotNeeded = Prog.DebugMode || (Motor.ZeroValid && !Prog.IsBendTest) ||
+    const bool zeroNotNeeded = Param.DebugMode || (Motor.ZeroValid && !Prog.IsBendTest) ||
                                (Prog.Rabbit && !RabbitGlobals.Found) || Prog.SkipStartupZero;
     if (zeroNotNeeded) {
         Motor.ZeroValid = true;
@@ -118,7 +118,8 @@ bool Main(ProgramKind kind, AppWindows& windows, InstanceLock& lock,
 }
 
 bool ShutDown() {
-    if (!Prog.DebugMode && MsgBox("Are you sure you want to exit the program?",
+    if (!Param.DebugMode && !ProgramEndGlobals.Ending &&
+        MsgBox("Are you sure you want to exit the program?",
                                   Mb::YesNo | Mb::Question, "EXIT PROGRAM") != Mb::Yes)
         return false;
     DisconnectApparatus();

@@ -43,7 +43,7 @@ frmHardware::frmHardware(QWidget* parent) : QDialog(parent) {
 
     lblFrequency = new QLabel(this);
     lblFrequency->setObjectName("lblFrequency");
-    if (Prog.DebugMode)
+    if (Param.DebugMode)
         lblFrequency->setText("Timing frequency " +
                               FormatFixed(double(ApTimer::Frequency()) / 1e6, 1, 2) + " MHz");
     else

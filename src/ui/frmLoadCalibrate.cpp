@@ -28,6 +28,7 @@
 #include "params/NumberText.h"
 #include "ui/Chart.h"
 #include "ui/frmBigPlot.h"
+#include "ui/frmHelp.h"
 
 using namespace CalibrationCommands;
 
@@ -50,6 +51,9 @@ QLabel* NewLabel(QWidget* parent, const char* name) {
 
 frmLoadCalibrate::frmLoadCalibrate(QWidget* parent) : QDialog(parent) {
     setObjectName("frmLoadCalibrate");
+    // Every load-cell tester explains its calibration in the tension
+    // tester's manual.
+    BorrowHelpFile(this, Prog.AppPath + "/KORTEL.CHM");
     setWindowTitle("New load cell calibration");
     setModal(true);
 
@@ -268,15 +272,10 @@ bool frmLoadCalibrate::eventFilter(QObject* watched, QEvent* event) {
 
 void frmLoadCalibrate::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange) {
-        if (isActiveWindow()) {
-            previousHelpFile_ = Prog.HelpFile;
-            Prog.HelpFile = Prog.AppPath + "/KORTEL.CHM";
+        if (isActiveWindow())
             tmrCal->start();
-        } else {
+        else
             tmrCal->stop();
-            if (!previousHelpFile_.isEmpty())
-                Prog.HelpFile = previousHelpFile_;
-        }
     }
     QDialog::changeEvent(event);
 }
@@ -286,7 +285,5 @@ void frmLoadCalibrate::done(int result) {
     // Closed because the program ends: nothing is offered.
     if (!ProgramEndGlobals.Ending)
         PointsWindowUnload(chkOffer->isChecked());
-    if (!previousHelpFile_.isEmpty())
-        Prog.HelpFile = previousHelpFile_;
     QDialog::done(result);
 }

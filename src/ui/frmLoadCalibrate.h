@@ -64,5 +64,4 @@ protected:
 
 private:
     void ShowUnits();
-    QString previousHelpFile_;
 };

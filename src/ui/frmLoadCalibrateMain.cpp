@@ -16,11 +16,15 @@
 #include "loadcell/LoadAdc.h"
 #include "params/Parameters.h"
 #include "ui/frmLoadCalibrate.h"
+#include "ui/frmHelp.h"
 
 using namespace CalibrationCommands;
 
 frmLoadCalibrateMain::frmLoadCalibrateMain(QWidget* parent) : QDialog(parent) {
     setObjectName("frmLoadCalibrateMain");
+    // Every load-cell tester explains its calibration in the tension
+    // tester's manual.
+    BorrowHelpFile(this, Prog.AppPath + "/KORTEL.CHM");
     setWindowTitle("Load cell calibration");
     setModal(true);
 
@@ -130,14 +134,10 @@ void frmLoadCalibrateMain::cmdStart_Click() {
 void frmLoadCalibrateMain::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange) {
         if (isActiveWindow()) {
-            previousHelpFile_ = Prog.HelpFile;
-            Prog.HelpFile = Prog.AppPath + "/KORTEL.CHM";
             optChannel_Click(loadADC::ActiveChannel());
             tmrDisplayLoad->start();
         } else {
             tmrDisplayLoad->stop();
-            if (!previousHelpFile_.isEmpty())
-                Prog.HelpFile = previousHelpFile_;
         }
     }
     QDialog::changeEvent(event);
@@ -158,7 +158,5 @@ void frmLoadCalibrateMain::done(int result) {
                 EndProgram(QString(), "PROGRAM ENDING");
         }
     }
-    if (!previousHelpFile_.isEmpty())
-        Prog.HelpFile = previousHelpFile_;
     QDialog::done(result);
 }

@@ -44,5 +44,4 @@ protected:
 private:
     // The channel buttons' captions and the active channel's description.
     void RefreshChannels();
-    QString previousHelpFile_;
 };

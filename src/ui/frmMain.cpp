@@ -453,14 +453,14 @@ void frmMain::ShowGridMenu(const QPoint& globalPos) {
 void frmMain::Load() {
     setWindowTitle(Prog.ProgramTitle + captionSuffix);
     setWindowIcon(QIcon(Prog.IconFile));
-    Button("cmdTest")->setVisible(Prog.DebugMode);
+    Button("cmdTest")->setVisible(Param.DebugMode);
     Button("cmdCalibrate")->setVisible(Prog.LoadCellType);
     Button("cmdCalibrate")->setEnabled(Prog.LoadCellType);
     Button("cmdReview")->setVisible(Prog.LoadCellType);
-    Button("cmdTest")->setEnabled(Prog.DebugMode);
+    Button("cmdTest")->setEnabled(Param.DebugMode);
     // The tension tester's review window comes with its load-time plots.
     Button("cmdReview")->setEnabled(Prog.LoadCellType && !Prog.KortelType);
-    txtServoInfo->setVisible(Prog.DebugMode);
+    txtServoInfo->setVisible(Param.DebugMode);
     const ProgramVocabulary words = VocabularyOfProgram();
     for (const CommandWords& command : words.commands) {
         Button(command.name)->setText(command.caption);

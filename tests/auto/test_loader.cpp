@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "program/WritableProgramGlobals.h"
 #include "auto/AutoModeState.h"
 #include "auto/Loader.h"
 #include "seams/Services.h"
@@ -221,7 +222,7 @@ TEST_F(LoaderTest, InsertLengthSetsTheWithdrawLengthAndReportsAnOddValue) {
 }
 
 TEST_F(LoaderTest, NothingReachesThePortWhenTheApparatusIsNotConnected) {
-    Prog.Connected = false;
+    WritableProgramGlobals().Connected = false;
     LoaderInit(false);
     Running([] { LoaderMove(5, kLoaderBothMotors); });
     EXPECT_EQ(port->loaderWrites.size(), initWrites);

@@ -40,7 +40,7 @@ protected:
 
 TEST_F(ForcePositionUploadTest, UploadTurnsRecordsIntoForceAndPositionWithItsProgressWindow) {
     Pull();
-    Prog.DebugMode = true;
+    Param.DebugMode = true;
     dialogs.Expect("30 loads recorded");
     ASSERT_EQ(loadADC::UploadForcePosition(), 30);
     ASSERT_EQ(RabbitGlobals.ForcePosition.size(), 30u);

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "program/WritableProgramGlobals.h"
 #include "seams/Services.h"
 #include "hw/ApTimer.h"
 #include "hw/Motor.h"
@@ -80,7 +81,7 @@ TEST_F(MotorTest, ALockedKeyboardLeavesOnlyTheButton) {
 }
 
 TEST_F(MotorTest, WithoutTheApparatusKeysStandInForTheLinesTheMoveWatches) {
-    Prog.Connected = false;
+    WritableProgramGlobals().Connected = false;
     struct Case {
         QChar key;
         int32_t target;
@@ -104,8 +105,8 @@ TEST_F(MotorTest, WithoutTheApparatusKeysStandInForTheLinesTheMoveWatches) {
 // The controller switch on without the apparatus wired contradicts itself:
 // the person is told at the move's start, and the move runs on time alone.
 TEST_F(MotorTest, ConnectedFalseWithTheControllerSwitchIsToldAndTheMoveGoesOn) {
-    Prog.Connected = false;
-    Prog.Rabbit = true;
+    WritableProgramGlobals().Connected = false;
+    WritableProgramGlobals().Rabbit = true;
     dialogs.Expect("Error: Can not have Connected False and Rabbit True");
     EXPECT_EQ(Move(500, 1000, 0, 0, "Opening"), MoveResult::TargetReached);
     ASSERT_EQ(dialogs.shown.size(), 1u);
@@ -132,7 +133,7 @@ TEST_F(MotorTest, ReportsFollowTheMaskButLocalControlIsAlwaysReported) {
         {MoveResult::LocalControl, 0x00, true, "DRIVE UNDER LOCAL CONTROL"},
     };
     for (const Case& c : cases) {
-        Prog.IsBendTest = c.bendTester;
+        WritableProgramGlobals().IsBendTest = c.bendTester;
         EXPECT_EQ(ReportFor(c.result, c.mask).heading, c.heading) << int(c.result);
     }
     EXPECT_EQ(ReportFor(MoveResult::LocalControl, 0).text,

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "program/WritableProgramGlobals.h"
 #include "params/MachineOptions.h"
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"
@@ -20,7 +21,7 @@ protected:
         ProgramFixture::SetUp();
         LoadParameters();
         ASSERT_TRUE(dir.isValid());
-        Prog.AppPath = dir.path();
+        WritableProgramGlobals().AppPath = dir.path();
         QDir(dir.path()).mkdir("Sounds");
         for (const char* name : {"Chime.wav", "Horn.WAV"}) {
             QFile file(SoundFolder() + "/" + name);
@@ -62,7 +63,7 @@ TEST_F(MachineOptionsTest, TheSoundListOffersTheFolderAndSelectsTheStoredSound) 
 }
 
 TEST_F(MachineOptionsTest, AMissingSoundFolderOffersTheBeepAlone) {
-    Prog.AppPath = dir.filePath("elsewhere");
+    WritableProgramGlobals().AppPath = dir.filePath("elsewhere");
     Param.BreakSound = "Chime.wav";
     const SoundChoices choices = BuildSoundChoices();
     EXPECT_EQ(choices.entries, QStringList{"Beep (default)"});

@@ -69,7 +69,7 @@ TEST_F(ParameterTableTest, LoadReadsStoredTextsAndKeepsDefaultsForBadOnes) {
     EXPECT_FLOAT_EQ(Param.ExptStressRate, 0.5f);
     EXPECT_EQ(Param.SpecimenCount, 1);
     EXPECT_EQ(Param.TestingCount, 1);
-    EXPECT_FALSE(Prog.DebugMode);
+    EXPECT_FALSE(Param.DebugMode);
     EXPECT_TRUE(Param.LoaderAttached);
     EXPECT_EQ(Param.DataFileName, "/data/run 1.dat");
 }
@@ -78,7 +78,7 @@ TEST_F(ParameterTableTest, SaveStoresAllButNeverStoredAndAlwaysDefaultRows) {
     LoadParameters();
     Param.SpecimenCount = 42;
     Param.ExptStrainRate = 0.00005f;
-    Prog.DebugMode = true;
+    Param.DebugMode = true;
     SaveParameters();
     EXPECT_EQ(Stored("SpecimenCount"), "42");
     EXPECT_EQ(Stored("ExptStrainRate"), "0.00005");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "program/WritableProgramGlobals.h"
 #include "program/ProgramGlobals.h"
 #include "params/Parameters.h"
 #include "support/ProgramFixture.h"
@@ -50,13 +51,13 @@ TEST_F(ProgramTypeTest, EachTypeHasItsNameTitleIconAndSwitches) {
         EXPECT_EQ(Prog.MavekType, c.mavek);
         EXPECT_EQ(Prog.DraxoType, c.draxo);
         EXPECT_EQ(Prog.QuilloType, c.quillo);
-        EXPECT_FALSE(Prog.DebugMode);
+        EXPECT_FALSE(Param.DebugMode);
     }
 }
 
 TEST_F(ProgramTypeTest, VersionNumbersAgreeOrStartUpWarns) {
     EXPECT_EQ(BuiltVersion(), "1.05");
-    Prog.VersionString = "1.04";
+    WritableProgramGlobals().VersionString = "1.04";
     dialogs.Expect("Warning: project and predefined version numbers differ!");
     SetProgramType(ProgramKind::BivaneDirect);
     EXPECT_EQ(dialogs.Last().text,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "startup/ProgramEnd.h"
 #include "startup/ApparatusConnection.h"
 #include "seams/Services.h"
 #include "hw/direct/ParallelPort.h"
@@ -82,7 +83,7 @@ TEST_F(ConnectionTest, DriverNotActiveAsksAndNoEndsWithoutFurtherWords) {
               "Do you want to try to install the driver now?\r\n"
               "(If you select No the program will terminate.)");
     EXPECT_EQ(dialogs.Last().style, Mb::YesNo | Mb::Critical);
-    EXPECT_TRUE(Prog.DebugMode);  // no exit question follows
+    EXPECT_TRUE(ProgramEndGlobals.Ending);  // no exit question follows
     EXPECT_EQ(dialogs.shown.size(), 1u);
 }
 

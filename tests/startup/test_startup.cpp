@@ -164,7 +164,7 @@ TEST_F(StartupTest, ForceDebugBeepsThreeTimesAndSkipsZeroAndTheExitQuestion) {
     EXPECT_TRUE(Main(ProgramKind::BivaneDirect, windows, lock));
     EXPECT_EQ(services.sound.calls, QStringList({"Beep", "Beep", "Beep"}));
     EXPECT_GE(clock.Peek() - before, int64_t(0.4e9));
-    EXPECT_TRUE(Prog.DebugMode);  // loading the parameters keeps it
+    EXPECT_TRUE(Param.DebugMode);  // loading the parameters keeps it
     EXPECT_FALSE(windows.calls.contains("ShowZeroWindow"));
     EXPECT_TRUE(Motor.ZeroValid);
     EXPECT_TRUE(ShutDown());  // no question asked
@@ -213,11 +213,11 @@ TEST_F(StartupTest, EndProgramShowsItsMessageOnceAndShutsDownWithoutAsking) {
     }
     EXPECT_EQ(status, kEndedStatus);
     EXPECT_EQ(dialogs.Last().style, Mb::Critical);
-    EXPECT_TRUE(Prog.DebugMode);
+    EXPECT_TRUE(ProgramEndGlobals.Ending);
     EXPECT_EQ(services.process.unloads, 1);
     EXPECT_TRUE(settings.values.contains("BIVANE Direct/SpecimenCount"));
 
-    // In debug mode the message is not shown at all.
+    // A program already ending has said why: a second end shows nothing.
     EXPECT_THROW(EndProgram("Again.", "NO PRINTER PORTS"), ProgramEnded);
     EXPECT_EQ(dialogs.shown.size(), 1u);
 }

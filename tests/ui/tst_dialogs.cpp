@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 
+#include "program/WritableProgramGlobals.h"
 #include "program/ProgramGlobals.h"
 #include "seams/Services.h"
 #include "hw/ApTimer.h"
@@ -134,7 +135,7 @@ private Q_SLOTS:
         Svc().pump = &pump;
         Svc().sound = &sound;
         ApTimer::Initialise();
-        Prog.ApplicationTitle = QStringLiteral("Korvane Test");
+        WritableProgramGlobals().ApplicationTitle = QStringLiteral("Korvane Test");
         connect(&guard, &QTimer::timeout, this, [this] {
             guard.setInterval(100);
             if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
@@ -412,7 +413,7 @@ private Q_SLOTS:
         MemorySettings memory;
         SettingsStore* saved = Svc().settings;
         Svc().settings = &memory;
-        Prog.ProgramType = QStringLiteral("BIVANE Direct");
+        WritableProgramGlobals().ProgramType = QStringLiteral("BIVANE Direct");
         memory.values["BIVANE Direct/frmBigPlot_Left"] = "1e30";
         memory.values["BIVANE Direct/frmBigPlot_Top"] = "-3e9";
         memory.values["BIVANE Direct/frmBigPlot_Width"] = "nan";

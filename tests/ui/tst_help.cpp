@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "program/WritableProgramGlobals.h"
 #include "program/ProgramGlobals.h"
 #include "seams/Services.h"
 #include "support/QtTestServices.h"
@@ -53,8 +54,8 @@ private:
         services.Start(kind);
         dialogs = services.dialogs.get();
         // The manuals are copied beside the programs in the build folder.
-        Prog.HelpFile = QStringLiteral(KORVANE_BINARY_DIR "/") + Prog.HelpFileName;
-        Prog.IconFile = QStringLiteral(KORVANE_BINARY_DIR "/BIVANE.ICO");
+        WritableProgramGlobals().HelpFile = QStringLiteral(KORVANE_BINARY_DIR "/") + Prog.HelpFileName;
+        WritableProgramGlobals().IconFile = QStringLiteral(KORVANE_BINARY_DIR "/BIVANE.ICO");
     }
 
 private Q_SLOTS:

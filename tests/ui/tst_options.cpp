@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "program/WritableProgramGlobals.h"
 #include "params/Parameters.h"
 #include "support/QtTestServices.h"
 #include "ui/frmMain.h"
@@ -31,7 +32,7 @@ private:
     void Start(ProgramKind kind) {
         services.Start(kind);
         dialogs = services.dialogs.get();
-        Prog.AppPath = dir.path();
+        WritableProgramGlobals().AppPath = dir.path();
     }
     static bool Show(QWidget& window) {
         window.show();

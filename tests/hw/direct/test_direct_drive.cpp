@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "program/WritableProgramGlobals.h"
 #include "seams/Services.h"
 #include "hw/ApTimer.h"
 #include "hw/direct/DirectDrive.h"
@@ -169,7 +170,7 @@ TEST_F(DirectDriveTest, AnUnreadablePortStopsTheMoveAsNotSafeNeverAsContact) {
 
 TEST_F(DirectDriveTest, WithoutTheApparatusAKeyStandsInForALine) {
     Connect();
-    Prog.Connected = false;
+    WritableProgramGlobals().Connected = false;
     const MoveProgress progress = Run({-1000, 1000, kStopOnBreak, 1}, [this](int slice) {
         if (slice == 1)
             drive.RequestStop(MoveResult::Break);

@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "program/WritableProgramGlobals.h"
 #include "seams/Services.h"
 #include "hw/ApTimer.h"
 #include "hw/Motor.h"
@@ -203,7 +204,7 @@ TEST_F(ParallelPortTest, OneStepWritesPulseThenIdleAndClicksWhenNoisy) {
 }
 
 TEST_F(ParallelPortTest, WithoutTheApparatusNothingIsWrittenOrRead) {
-    Prog.Connected = false;
+    WritableProgramGlobals().Connected = false;
     PrepareMove(0, -5, 100, 0);
     EXPECT_EQ(ParPort.IdleByte | ParPort.StepByteA | ParPort.StepByteB, 0);
     EmitStep();
@@ -215,15 +216,15 @@ TEST_F(ParallelPortTest, WithoutTheApparatusNothingIsWrittenOrRead) {
 }
 
 TEST_F(ParallelPortTest, ConnectedFalseWithRabbitIsReportedAndTheProgramGoesOn) {
-    Prog.Connected = false;
-    Prog.Rabbit = true;
+    WritableProgramGlobals().Connected = false;
+    WritableProgramGlobals().Rabbit = true;
     EXPECT_EQ(PrepareMove(0, 5, 100, 0), PortSetup::ConnectedRabbitConflict);
     EXPECT_EQ(PortSetupText(PortSetup::ConnectedRabbitConflict),
               "Error: Can not have Connected False and Rabbit True");
     EXPECT_EQ(ParPort.StepByteB, 0);
     EXPECT_TRUE(ParPort.Forward);
     // Without the controller switch, no wiring is simply no output.
-    Prog.Rabbit = false;
+    WritableProgramGlobals().Rabbit = false;
     EXPECT_EQ(PrepareMove(0, 5, 100, 0), PortSetup::Ready);
     EXPECT_EQ(PortSetupText(PortSetup::Ready), "");
     EXPECT_TRUE(dialogs.shown.empty()) << dialogs.Transcript().toStdString();
