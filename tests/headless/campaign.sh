@@ -6,15 +6,7 @@
 # runs that cannot start end with status 2 and say why.
 set -u
 program="$1"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export HOME="$work/home"
-# A runtime folder of its own: another copy of the program running on this
-# machine does not refuse this one.
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/sandbox.sh"
 
 printf 'AutoLoops 100\r\nBREAK\r\nExptSpeed 100\r\n\r\nBREAK\r\nExptSpeed 250\r\n' >"$work/two.LDR"
 "$program" --headless --simulate --virtual-time --script "$work/two.LDR" \

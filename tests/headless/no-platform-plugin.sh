@@ -5,13 +5,7 @@
 # trace works) and no file of a platform plugin folder.
 set -u
 program="$1"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export HOME="$work/home"
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/sandbox.sh"
 
 printf 'AutoLoops 3\r\nBREAK\r\nExptSpeed 100\r\n' >"$work/three.LDR"
 printf 'AutoLoops 2\r\nExptSpeed 100\r\n' >"$work/none.LDR"

@@ -26,19 +26,12 @@ constexpr int kScan = 1;
 constexpr int kContinue = 2;
 constexpr int kExit = 3;
 
-class ControllerConnectionTest : public ScPtyFixture {
+class ControllerConnectionTest : public BusyAndMissingPortsFixture {
 protected:
-    // COM1 is a port another program holds, COM2 a device that has gone.
     void SetUp() override {
-        ScPtyFixture::SetUp();
-        ASSERT_TRUE(other.Open());
-        StartSimulator({}, {{1, other.SlavePath()}, {2, "/dev/korvane-no-such-device"}});
-        holder.setPortName(other.SlavePath());
-        ASSERT_TRUE(holder.open(QIODevice::ReadWrite));
+        BusyAndMissingPortsFixture::SetUp();
         AskThePersonWhenTheControllerIsSilent();
     }
-    PtyServer other;
-    QSerialPort holder;
 };
 
 TEST_F(ControllerConnectionTest, StoredPortThatAnswersConnectsWithoutAQuestion) {

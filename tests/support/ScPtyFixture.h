@@ -4,6 +4,7 @@
 // scripted as usual; the clock is the real one, because the controller on
 // the other side of the line lives in real time.
 
+#include <QSerialPort>
 #include <QtGlobal>
 #include <cstdio>
 #include <map>
@@ -99,4 +100,19 @@ protected:
     std::unique_ptr<PtyServer> server;
     std::unique_ptr<ScSimulatorProcess> process;
     std::unique_ptr<QtSerialLinkFactory> ports;
+};
+
+// The simulator on COM3 beside a COM1 that another program holds and a COM2
+// whose device has gone: the ports a search has to tell apart.
+class BusyAndMissingPortsFixture : public ScPtyFixture {
+protected:
+    void SetUp() override {
+        ScPtyFixture::SetUp();
+        ASSERT_TRUE(other.Open());
+        StartSimulator({}, {{1, other.SlavePath()}, {2, "/dev/korvane-no-such-device"}});
+        holder.setPortName(other.SlavePath());
+        ASSERT_TRUE(holder.open(QIODevice::ReadWrite));
+    }
+    PtyServer other;
+    QSerialPort holder;
 };

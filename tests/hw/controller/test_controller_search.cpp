@@ -15,19 +15,7 @@ using RabbitStuff::Identification;
 using RabbitStuff::SearchResult;
 using RabbitStuff::StoredPortCheck;
 
-class ControllerSearchTest : public ScPtyFixture {
-protected:
-    // COM1 is a port another program holds, COM2 a device that has gone.
-    void SetUp() override {
-        ScPtyFixture::SetUp();
-        ASSERT_TRUE(other.Open());
-        StartSimulator({}, {{1, other.SlavePath()}, {2, "/dev/korvane-no-such-device"}});
-        holder.setPortName(other.SlavePath());
-        ASSERT_TRUE(holder.open(QIODevice::ReadWrite));
-    }
-    PtyServer other;
-    QSerialPort holder;
-};
+class ControllerSearchTest : public BusyAndMissingPortsFixture {};
 
 TEST_F(ControllerSearchTest, ProbeTellsFreeBusyAndMissingApart) {
     EXPECT_EQ(RabbitStuff::ProbePort(3), 0);
