@@ -34,6 +34,7 @@
 #include "sim/SimulatedPortIo.h"
 #include "support/DirectDriveFixture.h"
 #include "support/QtTestServices.h"
+#include "support/UiTest.h"
 #include "ui/SetupPanel.h"
 #include "ui/frmAuto.h"
 #include "ui/frmMain.h"
@@ -360,5 +361,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(AutoWindowTest)
+KORVANE_UI_TEST(AutoWindowTest)
 #include "tst_auto.moc"

@@ -33,6 +33,7 @@
 #include "startup/ProgramEnd.h"
 #include "support/DirectDriveFixture.h"
 #include "support/QtTestServices.h"
+#include "support/UiTest.h"
 #include "ui/SetupPanel.h"
 #include "ui/frmMain.h"
 #include "ui/frmMoving.h"
@@ -202,5 +203,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(BendTestRoad)
+KORVANE_UI_TEST(BendTestRoad)
 #include "tst_bend_test.moc"

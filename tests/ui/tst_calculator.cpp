@@ -14,6 +14,7 @@
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"
 #include "support/QtTestServices.h"
+#include "support/UiTest.h"
 #include "ui/SetupPanel.h"
 #include "ui/frmCalculator.h"
 #include "ui/frmHelp.h"
@@ -174,5 +175,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(CalculatorWindowTest)
+KORVANE_UI_TEST(CalculatorWindowTest)
 #include "tst_calculator.moc"

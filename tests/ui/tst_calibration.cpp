@@ -30,6 +30,7 @@
 #include "sim/sc/PtyServer.h"
 #include "support/QtTestServices.h"
 #include "support/TestDoubles.h"
+#include "support/UiTest.h"
 #include "ui/frmBigPlot.h"
 #include "ui/frmLoadCalibrate.h"
 #include "ui/frmLoadCalibrateMain.h"
@@ -190,5 +191,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(CalibrationWindowsTest)
+KORVANE_UI_TEST(CalibrationWindowsTest)
 #include "tst_calibration.moc"

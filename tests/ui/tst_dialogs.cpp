@@ -29,6 +29,7 @@
 #include "platform/QtEventPump.h"
 #include "sim/VirtualClock.h"
 #include "support/TestDoubles.h"
+#include "support/UiTest.h"
 #include "ui/MyMsgBox.h"
 #include "ui/Progress.h"
 #include "ui/QtDialogs.h"
@@ -732,5 +733,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstDialogs)
+KORVANE_UI_TEST(TstDialogs)
 #include "tst_dialogs.moc"

@@ -14,6 +14,7 @@
 #include "platform/CurlMailer.h"
 #include "support/QtTestServices.h"
 #include "support/SmtpTestServer.h"
+#include "support/UiTest.h"
 #include "ui/frmEmailConfig.h"
 
 class EmailConfigTest : public QObject {
@@ -118,5 +119,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(EmailConfigTest)
+KORVANE_UI_TEST(EmailConfigTest)
 #include "tst_email_config.moc"

@@ -23,6 +23,7 @@
 #include "params/Parameters.h"
 #include "support/MenuCaptions.h"
 #include "support/QtTestServices.h"
+#include "support/UiTest.h"
 #include "ui/DatasheetModel.h"
 #include "ui/frmCopyColumns.h"
 #include "ui/frmExport.h"
@@ -324,5 +325,5 @@ private:
     void HideColumnForExport() { Data.grdResults.SetColWidth(6, 0); }
 };
 
-QTEST_MAIN(GridTest)
+KORVANE_UI_TEST(GridTest)
 #include "tst_grid.moc"

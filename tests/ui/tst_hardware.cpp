@@ -16,6 +16,7 @@
 #include "params/Parameters.h"
 #include "support/QtTestServices.h"
 #include "support/RecordingPortIo.h"
+#include "support/UiTest.h"
 #include "ui/frmHardware.h"
 
 class HardwareWindowTest : public QObject {
@@ -135,5 +136,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(HardwareWindowTest)
+KORVANE_UI_TEST(HardwareWindowTest)
 #include "tst_hardware.moc"

@@ -16,6 +16,7 @@
 #include "program/ProgramGlobals.h"
 #include "seams/Services.h"
 #include "support/QtTestServices.h"
+#include "support/UiTest.h"
 #include "ui/HelpKey.h"
 #include "ui/frmAbout.h"
 #include "platform/ParportReport.h"
@@ -201,5 +202,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(HelpTest)
+KORVANE_UI_TEST(HelpTest)
 #include "tst_help.moc"

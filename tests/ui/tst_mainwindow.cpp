@@ -25,6 +25,7 @@
 #include "params/Parameters.h"
 #include "support/MenuCaptions.h"
 #include "support/QtTestServices.h"
+#include "support/UiTest.h"
 #include "ui/SetupPanel.h"
 #include "ui/QtAppWindows.h"
 #include "ui/frmMain.h"
@@ -243,5 +244,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(MainWindowTest)
+KORVANE_UI_TEST(MainWindowTest)
 #include "tst_mainwindow.moc"

@@ -19,6 +19,7 @@
 #include "sim/SimulatedPortIo.h"
 #include "support/DirectDriveFixture.h"
 #include "support/QtTestServices.h"
+#include "support/UiTest.h"
 #include "ui/frmMain.h"
 #include "ui/frmMoving.h"
 
@@ -120,5 +121,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(MovingWindowTest)
+KORVANE_UI_TEST(MovingWindowTest)
 #include "tst_moving.moc"

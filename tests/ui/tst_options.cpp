@@ -18,6 +18,7 @@
 #include "program/WritableProgramGlobals.h"
 #include "params/Parameters.h"
 #include "support/QtTestServices.h"
+#include "support/UiTest.h"
 #include "ui/frmMain.h"
 #include "ui/frmOptions.h"
 
@@ -210,5 +211,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(OptionsTest)
+KORVANE_UI_TEST(OptionsTest)
 #include "tst_options.moc"

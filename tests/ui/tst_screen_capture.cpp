@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <QtTest>
 
+#include "support/UiTest.h"
 #include "ui/ScreenCapture.h"
 
 namespace {
@@ -153,5 +154,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ScreenCaptureTest)
+KORVANE_UI_TEST(ScreenCaptureTest)
 #include "tst_screen_capture.moc"

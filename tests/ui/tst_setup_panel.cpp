@@ -13,6 +13,7 @@
 #include "hw/Motor.h"
 #include "params/Parameters.h"
 #include "support/QtTestServices.h"
+#include "support/UiTest.h"
 #include "ui/LeaveValidation.h"
 #include "ui/SetupPanel.h"
 #include "ui/frmMain.h"
@@ -251,5 +252,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(SetupPanelTest)
+KORVANE_UI_TEST(SetupPanelTest)
 #include "tst_setup_panel.moc"

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "support/UiTest.h"
 #include "sim/BendRig.h"
 #include "sim/VirtualClock.h"
 #include "ui/frmSimulator.h"
@@ -119,5 +120,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(SimulatorPanelTest)
+KORVANE_UI_TEST(SimulatorPanelTest)
 #include "tst_simulator.moc"
