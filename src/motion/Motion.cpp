@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 #include "program/ProgramGlobals.h"
@@ -90,6 +91,22 @@ void RunMove(Drive& drive) {
     drive.FinishMove();
 }
 
+// Nothing but the rig's hard limit would stop a move past the travel limit,
+// so such a move is refused before the motor turns.
+bool BeyondTravel(int32_t target) {
+    return std::abs(int64_t(target)) > int64_t(Motor.TravelLimit);
+}
+
+void RefuseBeyondTravel(int32_t target) {
+    const QString heading = QStringLiteral("BEYOND TRAVEL LIMIT");
+    TellMoveProblem(heading,
+                    "The target of " + QString::number(target) +
+                        " steps lies beyond the travel limit of " +
+                        QString::number(Motor.TravelLimit) +
+                        " steps either side of zero.\rThe motor was not moved.",
+                    heading);
+}
+
 void Report(MoveResult result, uint8_t reportMask) {
     const MoveReport report = ReportFor(result, reportMask);
     if (!report.heading.isEmpty())
@@ -100,6 +117,12 @@ void Report(MoveResult result, uint8_t reportMask) {
 
 MoveResult Move(int32_t target, double rate, uint8_t stopMask, uint8_t reportMask,
                 const QString& title, int32_t rateMode) {
+    if (BeyondTravel(target)) {
+        RefuseBeyondTravel(target);
+        // Not safe to move: the callers end their run as for any move that
+        // could not be made.
+        return Motion.Result = MoveResult::NotSafe;
+    }
     Motion.Request = MoveRequest{target, rate, stopMask, Motion.BreaksExpected};
     Motion.ReportMask = reportMask;
     Motion.Title = title;

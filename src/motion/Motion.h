@@ -1,7 +1,8 @@
 #pragma once
-// Every motor move goes through Move: it stores the request, shows the moving
-// window, runs the move on the drive with the screen refreshed at most 20
-// times a second, and reports an unexpected ending. The caller reads the
+// Every motor move goes through Move: it refuses a target beyond the travel
+// limit (Motor.TravelLimit) with a box and NotSafe, stores the request, shows
+// the moving window, runs the move on the drive with the screen refreshed at
+// most 20 times a second, and reports an unexpected ending. The caller reads the
 // result, the position (Motor.MotorPosition) and the break counters.
 
 #include <QString>

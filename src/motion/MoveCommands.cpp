@@ -39,7 +39,9 @@ bool GoToPosition() {
     if (!AskNumber("Goto faceplate separation (in steps)", "GO TO POSITION", target, -limit, limit))
         return false;
     Motion.LastGotoTarget = int32_t(std::lround(target));
-    Move(Motion.LastGotoTarget, Param.MaxStepRate, 0, kCommandReports,
+    // Go to may close the faceplates onto each other; a contact ends the move
+    // short of its target, and the person is told so.
+    Move(Motion.LastGotoTarget, Param.MaxStepRate, 0, kCommandReports | kReportContact,
          "GO TO " + QString::number(Motion.LastGotoTarget));
     return true;
 }

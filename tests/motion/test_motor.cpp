@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "program/WritableProgramGlobals.h"
@@ -113,6 +114,49 @@ TEST_F(MotorTest, ConnectedFalseWithTheControllerSwitchIsToldAndTheMoveGoesOn) {
     EXPECT_EQ(dialogs.Last().style, Mb::OkOnly);
     EXPECT_EQ(Motor.MotorPosition, 500);
     EXPECT_EQ(port->Rig().StepsTaken(), 0);
+}
+
+TEST_F(MotorTest, ATargetBeyondTheTravelLimitIsRefusedBeforeTheMotorTurns) {
+    struct Case {
+        int32_t limit;
+        int32_t target;
+        bool refused;
+    } cases[] = {
+        {5000, 5000, false},  // at the limit either way: reached
+        {5000, -5000, false},
+        {5000, 5001, true},
+        {5000, -5001, true},
+        {200000, 200001, true},
+        {200000, -200001, true},
+        {200000, INT32_MAX, true},
+        {200000, INT32_MIN, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        Motor.TravelLimit = c.limit;
+        const int32_t before = Motor.MotorPosition;
+        const int64_t steps = port->Rig().StepsTaken();
+        const size_t boxes = dialogs.shown.size();
+        view.calls.clear();
+        if (!c.refused) {
+            EXPECT_EQ(Move(c.target, 6000, 0, 0xFF, "Inside"), MoveResult::TargetReached);
+            EXPECT_EQ(Motor.MotorPosition, c.target);
+            EXPECT_EQ(dialogs.shown.size(), boxes);
+            continue;
+        }
+        dialogs.Expect("BEYOND TRAVEL LIMIT");
+        EXPECT_EQ(Move(c.target, 6000, 0, 0xFF, "Outside"), MoveResult::NotSafe);
+        EXPECT_EQ(Motion.Result, MoveResult::NotSafe);
+        ASSERT_EQ(dialogs.shown.size(), boxes + 1);  // one box, not a second report
+        EXPECT_EQ(dialogs.Last().style, Mb::Exclamation);
+        EXPECT_EQ(dialogs.Last().text, "The target of " + QString::number(c.target) +
+                                           " steps lies beyond the travel limit of " +
+                                           QString::number(c.limit) +
+                                           " steps either side of zero.\rThe motor was not moved.");
+        EXPECT_EQ(Motor.MotorPosition, before);
+        EXPECT_EQ(port->Rig().StepsTaken(), steps);
+        EXPECT_TRUE(view.calls.isEmpty());  // no moving window either
+    }
 }
 
 TEST_F(MotorTest, ReportsFollowTheMaskButLocalControlIsAlwaysReported) {
