@@ -22,16 +22,43 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kScriptFilter =
     QStringLiteral("Loader script file (*.LDR)|*.LDR|All files (*.*)|*.*");
 
-// A counter box: numeric, and 1 to 100 once rounded (a half to the even
-// neighbour).
+// The most loops a run can have (AutoLoops' own upper bound). A run stopped
+// at any of its loops must be able to go on there, so the loop counter takes
+// the same range, and so does the index, which the script's sections bound
+// well below it.
+constexpr double kMostLoops = 1000000;
+
+// A counter box: numeric, and 1 to kMostLoops once rounded (a half to the
+// even neighbour).
 std::optional<int32_t> CounterValue(const QString& text) {
     double value = 0;
     if (!IsNumeric(text, &value))
         return std::nullopt;
     const double rounded = std::nearbyint(value);
-    if (!(rounded >= 1 && rounded <= 100))
+    if (!(rounded >= 1 && rounded <= kMostLoops))
         return std::nullopt;
     return static_cast<int32_t>(rounded);
+}
+
+// A script line that would change the run itself rather than a break's
+// settings: the script replacing itself (anywhere), or the counters set by
+// a block applied before every break, which would never let the run end.
+// The line's message comes here; true when the line is refused.
+bool RefusedScriptLine(const QString& line, bool inBlock) {
+    const QString name = ConfigLineName(line).toUpper();
+    const QString shown = line.trimmed().left(200);
+    if (name == QStringLiteral("AUTOSCRIPT")) {
+        MsgBox("A script cannot replace itself:\r\n" + shown, Mb::Critical,
+               "NOT ALLOWED IN A SCRIPT");
+        return true;
+    }
+    if (inBlock && (name == QStringLiteral("AUTOLOOPCOUNT") || name == QStringLiteral("AUTOINDEX"))) {
+        MsgBox("The loop count and the loop index cannot be set inside a " +
+                   AutoScripts.SectionName + " or ALL block:\r\n" + shown,
+               Mb::Critical, "NOT ALLOWED IN A SECTION");
+        return true;
+    }
+    return false;
 }
 
 void ApplyBlock(const QStringList& lines, int header) {
@@ -144,6 +171,7 @@ ScriptCheck CheckScript(const QString& script, bool showMessages,
     Param.AutoScript = script;
     const QStringList lines = ScriptLines(script);
     ScriptCheck check;
+    bool inBlock = false;
     for (int i = 0; i < lines.size(); ++i) {
         if (onLine)
             onLine(i);
@@ -152,7 +180,10 @@ ScriptCheck CheckScript(const QString& script, bool showMessages,
         QString line = lines[i].trimmed();
         if (IsSectionHeader(line)) {
             ++check.sections;
-        } else if (!IsAllHeader(line) && !ParseConfigLine(line, true)) {
+            inBlock = true;
+        } else if (IsAllHeader(line)) {
+            inBlock = true;
+        } else if (RefusedScriptLine(line, inBlock) || !ParseConfigLine(line, true)) {
             check.failedLine = i;
             return check;
         }

@@ -203,6 +203,11 @@ bool ParseConfigLine(QString& line, bool fromScript) {
     }
 }
 
+QString ConfigLineName(const QString& line) {
+    const QString bare = WithoutComment(line);
+    return bare.isEmpty() ? QString() : GetWord(1, bare, kSeparators);
+}
+
 void ReadConfigFile(const QString& fileName, const QString& dataFolder) {
     ParameterStateRecord& s = ParameterState;
     s.counter = 0;

@@ -27,6 +27,10 @@ extern ConfigFileGlobals ConfigFiles;
 // comment.
 bool ParseConfigLine(QString& line, bool fromScript);
 
+// The parameter name a line would set (its first word, once the comment is
+// removed); empty for a line with nothing to set.
+QString ConfigLineName(const QString& line);
+
 // Reads a file and sets parameters. With an empty name the user chooses the
 // file; `dataFolder` (the folder last used for data files) is where that
 // dialog starts while no configuration folder has been used.

@@ -242,9 +242,14 @@ void SetFromLine(const ParamRef& value, const PValue& minimum, const PValue& max
     std::visit(
         [&](auto* v) {
             const auto old = *v;
-            // A text that does not convert leaves the value; the line still counts.
             // A number the variable cannot hold is out of range, shown as given.
-            if (Convert(value, s.lineValue) == Conversion::DoesNotFit) {
+            // In a configuration file a text that does not convert leaves the
+            // value and the line still counts; a script would run on with the
+            // old value unnoticed, so there it is refused the same way.
+            const Conversion conversion = Convert(value, s.lineValue);
+            const bool noNumberInScript = !fromFile && IsNumericRef(value) &&
+                                          conversion == Conversion::NotConvertible;
+            if (conversion == Conversion::DoesNotFit || noNumberInScript) {
                 ReportLineOutOfRange(minimum, maximum, units);
                 return;
             }

@@ -91,6 +91,77 @@ TEST_F(AutoScriptTest, TheFirstBadLineStopsTheCheck) {
     }
 }
 
+// Lines that would change a run unnoticed: a value that is no number (the
+// old value would stay), the counters set before every break (the run would
+// never end) and the script replacing itself. Each is refused with its line
+// named, and the check changes nothing of the run.
+TEST_F(AutoScriptTest, ScriptLinesThatWouldChangeTheRunUnnoticedAreRefused) {
+    const QString noNumber =
+        "Parameter ExptSpeed- the value given (%1) is outside the permitted range\r\nof "
+        "0.00001 to 2000 \u00B5m/s";
+    struct Case {
+        QString line;
+        QString title;
+        QString text;
+    };
+    const Case cases[] = {
+        {"ExptSpeed 1,5", "", noNumber.arg("1,5")},
+        {"ExptSpeed abc", "", noNumber.arg("abc")},
+        {"ExptSpeed NaN", "", noNumber.arg("NaN")},
+        {"ExptSpeed inf", "", noNumber.arg("inf")},
+        {"ExptSpeed 0x10", "", noNumber.arg("0x10")},
+        {"ExptSpeed 12abc", "", noNumber.arg("12abc")},
+        {"TestingCount 2x", "", "Parameter TestingCount- the value given (2x) is outside the "
+                                "permitted range\r\nof 1 to 40 "},
+        {"AutoLoopCount 1", "NOT ALLOWED IN A SECTION",
+         "The loop count and the loop index cannot be set inside a BREAK or ALL block:\r\n"
+         "AutoLoopCount 1"},
+        {"autoindex=2 ' again", "NOT ALLOWED IN A SECTION",
+         "The loop count and the loop index cannot be set inside a BREAK or ALL block:\r\n"
+         "autoindex=2 ' again"},
+        {"AutoScript junk", "NOT ALLOWED IN A SCRIPT",
+         "A script cannot replace itself:\r\nAutoScript junk"},
+    };
+    for (const Case& c : cases) {
+        for (const QString& block : {QString("BREAK 1"), QString("ALL")}) {
+            const QString script = "ExptSpeed 100\r\n" + block + "\r\n" + c.line + "\r\nBREAK 2";
+            SCOPED_TRACE(script.toStdString());
+            Param.ExptSpeed = 7;
+            Param.TestingCount = 3;
+            Param.AutoLoopCount = 5;
+            Param.AutoIndex = 2;
+            dialogs.Expect(c.title.isEmpty() ? c.text : c.title);
+            const ScriptCheck check = CheckScript(script, false);
+            EXPECT_FALSE(check.ok);
+            EXPECT_EQ(check.failedLine, 2);
+            EXPECT_TRUE(dialogs.AllAnswered());
+            EXPECT_EQ(dialogs.Last().text, c.text);
+            EXPECT_EQ(dialogs.Last().style, Mb::Critical);
+            if (!c.title.isEmpty()) {
+                EXPECT_EQ(dialogs.Last().title, c.title);
+            }
+            EXPECT_DOUBLE_EQ(Param.ExptSpeed, 100);  // the preamble's, not the refused line's
+            EXPECT_EQ(Param.TestingCount, 3);
+            EXPECT_EQ(Param.AutoLoopCount, 5);
+            EXPECT_EQ(Param.AutoIndex, 2);
+            EXPECT_EQ(Param.AutoScript, script);
+        }
+    }
+}
+
+TEST_F(AutoScriptTest, ThePreambleMaySetTheCountersButNotTheScript) {
+    EXPECT_TRUE(CheckScript("AutoLoopCount 3\r\nAutoIndex 2\r\nBREAK", false).ok);
+    EXPECT_EQ(Param.AutoLoopCount, 3);
+    EXPECT_EQ(Param.AutoIndex, 2);
+    EXPECT_TRUE(dialogs.shown.empty());
+
+    dialogs.Expect("NOT ALLOWED IN A SCRIPT");
+    const ScriptCheck check = CheckScript("AutoScript BREAK\r\nBREAK", false);
+    EXPECT_FALSE(check.ok);
+    EXPECT_EQ(check.failedLine, 0);
+    EXPECT_EQ(Param.AutoScript, "AutoScript BREAK\r\nBREAK");
+}
+
 TEST_F(AutoScriptTest, AScriptWithoutASectionFailsWithTheSectionWord) {
     dialogs.Expect("At least one BREAK section must be defined");
     const ScriptCheck check = CheckScript("ALL\r\nExptSpeed 10", false);
@@ -143,7 +214,7 @@ TEST_F(AutoScriptTest, OnlyTheFirstAllLineStartsTheAllBlock) {
     EXPECT_DOUBLE_EQ(Param.ExptSpeed, 11);
 }
 
-TEST_F(AutoScriptTest, CounterBoxesAreWholeNumbersFrom1To100) {
+TEST_F(AutoScriptTest, CounterBoxesAreWholeNumbersWithinTheRangeOfLoops) {
     struct Case {
         QString loop, index;
         AutoEntry refused;
@@ -155,7 +226,10 @@ TEST_F(AutoScriptTest, CounterBoxesAreWholeNumbersFrom1To100) {
         {" 100.4 ", "0.6", AutoEntry::None, 100, 1},
         {"abc", "1", AutoEntry::LoopCount, 1, 1},
         {"0.5", "1", AutoEntry::LoopCount, 1, 1},
-        {"101", "1", AutoEntry::LoopCount, 1, 1},
+        {"120", "101", AutoEntry::None, 120, 101},  // a run stopped past loop 100 goes on
+        {"1000000", "1000000", AutoEntry::None, 1000000, 1000000},
+        {"1000001", "1", AutoEntry::LoopCount, 1, 1},
+        {"4", "1000000.6", AutoEntry::Index, 4, 1},
         {"4", "", AutoEntry::Index, 4, 1},
         {"4", "-1", AutoEntry::Index, 4, 1},
     };

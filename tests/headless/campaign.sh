@@ -38,6 +38,13 @@ printf 'AutoLoops 2\r\nExptSpeed 100\r\n' >"$work/none.LDR"
 [ $? -eq 2 ] || fail "a script without a section did not end with status 2"
 grep -q 'At least one BREAK section must be defined' "$work/err2" || fail "no reason for the refused script"
 
+# A line that would change the run unnoticed is refused like any bad line.
+printf 'BREAK\r\nExptSpeed 1,5\r\n' >"$work/comma.LDR"
+"$program" --headless --simulate --virtual-time --script "$work/comma.LDR" \
+    --data "$work/results.csv" >/dev/null 2>"$work/err5"
+[ $? -eq 2 ] || fail "a value that is no number did not end with status 2"
+grep -q "The script's line 2 was refused" "$work/err5" || fail "no reason for the refused line"
+
 "$program" --headless --simulate --script "$work/missing.LDR" >/dev/null 2>"$work/err3"
 [ $? -eq 2 ] || fail "a missing script did not end with status 2"
 grep -q 'could not be read' "$work/err3" || fail "no reason for the missing script"
