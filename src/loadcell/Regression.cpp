@@ -37,6 +37,12 @@ struct Sums {
     double S = 0, Sx = 0, Sy = 0, Sxx = 0, Syy = 0, Sxy = 0;
 };
 
+// A sum that overflowed or took in a value that is no number makes every
+// result after it meaningless, the means included.
+void CheckSums(const Sums& s) {
+    for (double sum : {s.S, s.Sx, s.Sy, s.Sxx, s.Syy, s.Sxy}) Checked(sum);
+}
+
 bool UseWeights(std::span<const double> sigma, size_t n, bool weighted) {
     if (!weighted || sigma.size() < n)
         return false;
@@ -63,6 +69,7 @@ void RunFit(std::span<const double> x, std::span<const double> y, std::span<cons
         s.Syy += w[i] * y[i] * y[i];
         s.Sxy += w[i] * x[i] * y[i];
     }
+    CheckSums(s);
     const double xbar = Divide(s.Sx, s.S);
     r.values[Fit::xbar] = xbar;
     const double ybar = Divide(s.Sy, s.S);
@@ -115,7 +122,9 @@ RegressionResults Regression(std::span<const double> x, std::span<const double> 
     try {
         RunFit(x, y, sigma, r);
     } catch (const ArithmeticFailure&) {
-        // The results computed so far stand; the rest stay "--".
+        // The results computed so far stand; the rest stay "--". A failed
+        // fit ends before its report: there is no line to show.
+        return r;
     }
     if (report)
         MsgBox(RegressionReport(r), Mb::OkOnly, QString());

@@ -6,8 +6,8 @@
 // A result that cannot be computed stays "--". The fit runs its steps in
 // order and stops at the first arithmetic failure (a division by zero, the
 // root of a negative number, a value that is not finite): everything
-// computed before it stands, everything after it stays "--". Nothing is
-// raised to the caller.
+// computed before it stands, everything after it stays "--", and no report
+// is shown. Nothing is raised to the caller.
 
 #include <QString>
 #include <array>
@@ -49,8 +49,8 @@ struct RegressionResults {
 
 // Fits the points (x[i], y[i]); with `weighted` and every sigma non-zero each
 // point weighs 1/sigma². `x`, `y` and `sigma` hold the same number of points
-// (`sigma` may be empty when not weighted). With `report`, the results are
-// shown in a message box.
+// (`sigma` may be empty when not weighted). With `report`, the results of a
+// fit that ran to its end are shown in a message box.
 RegressionResults Regression(std::span<const double> x, std::span<const double> y,
                              std::span<const double> sigma, bool weighted, bool report = false);
 

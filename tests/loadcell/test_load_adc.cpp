@@ -99,21 +99,37 @@ TEST_F(LoadAdcTest, TextToCalibrationAcceptsOnlyARecordsTextForm) {
     EXPECT_EQ(nine.zero, "0");
 }
 
+// A record converts signals only with a numeric slope and a numeric, non-zero
+// spread of it; beyond that, a slope of 0 (the conversion divides by it) and
+// an intercept that is no number (the conversion subtracts it) would give no
+// load at all, so such damaged records count as uncalibrated too.
 TEST_F(LoadAdcTest, CalibratedOnlyWithAUsableSlopeAndSpread) {
-    CalibrationRecord r = Calibrated(0, 35, 150);
-    EXPECT_TRUE(IsCalibrated(r));
-    r.dm = "0";
-    EXPECT_FALSE(IsCalibrated(r)) << "dm of 0";
-    EXPECT_EQ(DescribeCalibration(r), "uncalibrated");
-    r = Calibrated(0, 35, 150);
-    r.dm = "--";
-    EXPECT_FALSE(IsCalibrated(r));
-    // Damaged records that would divide by zero or carry no intercept.
-    r = Calibrated(0, 0, 150);
-    EXPECT_FALSE(IsCalibrated(r));
-    r = Calibrated(0, 35, 150);
-    r.c = "junk";
-    EXPECT_FALSE(IsCalibrated(r));
+    struct Case {
+        const char* name;
+        QString m, dm, c;
+        bool calibrated;
+    };
+    const Case cases[] = {
+        {"usable", "35", "0.01", "150", true},
+        {"negative slope", "-35", "0.01", "150", true},
+        {"dm of 0", "35", "0", "150", false},
+        {"dm no number", "35", "--", "150", false},
+        {"m no number", "------", "0.01", "150", false},
+        {"slope of 0", "0", "0.01", "150", false},
+        {"intercept no number", "35", "0.01", "junk", false},
+        {"intercept as a fresh record has it", "35", "0.01", "------", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        CalibrationRecord r = Calibrated(0, 35, 150);
+        r.m = k.m;
+        r.dm = k.dm;
+        r.c = k.c;
+        EXPECT_EQ(IsCalibrated(r), k.calibrated);
+        if (!k.calibrated) {
+            EXPECT_EQ(DescribeCalibration(r), "uncalibrated");
+        }
+    }
 }
 
 TEST_F(LoadAdcTest, DescriptionShowsInterceptWithZero) {

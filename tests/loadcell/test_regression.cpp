@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <random>
 
 #include "loadcell/Regression.h"
@@ -208,4 +209,36 @@ TEST_F(RegressionReportTest, ReportSaysWhetherWeightsWereUsed) {
     dialogs.Expect("Results not weighted");
     Regression(std::vector<double>{0, 1}, std::vector<double>{1, 2}, {}, false, true);
     EXPECT_TRUE(dialogs.Last().text.contains(" \u00B1--")) << dialogs.Last().text.toStdString();
+}
+
+// A fit that fails ends before its report, and nothing after the failure is
+// set: a sum that overflowed or took in a value that is no number leaves even
+// the means unknown.
+TEST_F(RegressionReportTest, FailedFitShowsNoReportAndLeavesTheRestUnset) {
+    struct Case {
+        const char* name;
+        std::vector<double> x, y;
+        std::optional<double> xbar;  // known when the failure comes after it
+    };
+    const std::vector<Case> cases = {
+        {"no points", {}, {}, std::nullopt},
+        {"one point", {4}, {7}, 4.0},
+        {"all x equal", {2, 2, 2}, {1, 5, 9}, 2.0},
+        {"x squared overflows", {1e155, 2e155, 3e155}, {1, 2, 3}, std::nullopt},
+        {"no number in y", {1, 2, 3}, {1, NAN, 3}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RegressionResults r = Regression(c.x, c.y, {}, false, true);
+        EXPECT_TRUE(dialogs.shown.empty()) << dialogs.Transcript().toStdString();
+        if (c.xbar) {
+            EXPECT_DOUBLE_EQ(r.Value(Fit::xbar), *c.xbar);
+        } else {
+            EXPECT_EQ(r.Text(Fit::xbar), "--");
+        }
+        for (int i : {Fit::m, Fit::delm, Fit::c, Fit::delc, Fit::b, Fit::delb, Fit::resid,
+                      Fit::gamma, Fit::Xsos, Fit::MSE, Fit::N})
+            EXPECT_EQ(r.Text(i), "--") << r.names[i].toStdString();
+        dialogs.shown.clear();
+    }
 }
