@@ -37,6 +37,16 @@ QString FetchVersionFile(const QString& url, int timeoutMs, QString& text) {
     return QString();
 }
 
+// The version file names the address the person is told to download from, so
+// it is only fetched where nobody on the way can read or change it.
+QString InsecureAddressError(const QString& directory) {
+    if (directory.startsWith(QLatin1String("https://")))
+        return QString();
+    return "The download directory \"" + directory +
+           "\" does not begin with https://. The version information is only fetched over a "
+           "secure connection.";
+}
+
 void ReportVersion(const VersionLine& latest) {
     const QString& running = Prog.VersionString;
     const int order = QString::compare(running, latest.version, Qt::CaseSensitive);
@@ -86,8 +96,11 @@ QString DownloadDirectory() {
 }
 
 void CheckNewVersion(int timeoutMs) {
+    const QString directory = DownloadDirectory();
     QString text;
-    const QString error = FetchVersionFile(DownloadDirectory() + "versions.txt", timeoutMs, text);
+    QString error = InsecureAddressError(directory);
+    if (error.isEmpty())
+        error = FetchVersionFile(directory + "versions.txt", timeoutMs, text);
     if (!error.isEmpty()) {
         Report("ERROR ACCESSING VERSION SERVER",
                "An error occurred while attempting to obtain version information:\r\r" + error +

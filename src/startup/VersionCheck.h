@@ -30,6 +30,7 @@ std::optional<VersionLine> FindVersionLine(const QString& text, const QString& p
 // The download directory, always ending in "/".
 QString DownloadDirectory();
 
-// Runs the check and reports through one message box. `timeoutMs` bounds
-// the whole transfer.
+// Runs the check and reports through one message box. A download directory
+// that does not begin with "https://" is refused without fetching anything.
+// `timeoutMs` bounds the whole transfer.
 void CheckNewVersion(int timeoutMs = 20000);

@@ -1,5 +1,6 @@
-// "Check for newer version" against real servers on 127.0.0.1: every answer
-// the person can get, and the bad version files and servers.
+// "Check for newer version" against real HTTPS servers on 127.0.0.1: every
+// answer the person can get, the bad version files and servers, and the
+// addresses that are refused before anything is fetched.
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,36 @@ namespace {
 
 const QString kSupport = QString::fromUtf8(kSupportLine);
 
+// Stands in for the transfer where none may happen: records each request.
+class RequestRecorder : public HttpFetcher {
+public:
+    HttpReply Get(const HttpRequest& request) override {
+        urls << request.url;
+        HttpReply reply;
+        reply.error = QStringLiteral("fetched");
+        return reply;
+    }
+    QStringList urls;
+};
+
+// The server speaks TLS with a certificate of its own, which the fetcher
+// trusts instead of the system's store.
 class VersionCheckTest : public ProgramFixture {
 protected:
+    static void SetUpTestSuite() {
+        certificates = new QTemporaryDir;
+        haveCertificate =
+            MakeSelfSignedCertificate(certificates->path(), "127.0.0.1", certFile, keyFile);
+    }
+    static void TearDownTestSuite() {
+        delete certificates;
+        certificates = nullptr;
+    }
     void SetUp() override {
         ProgramFixture::SetUp();
+        ASSERT_TRUE(haveCertificate) << "openssl could not make a certificate";
         ASSERT_TRUE(server.Running());
+        ASSERT_TRUE(server.BaseUrl().startsWith("https://"));
         Svc().http = &fetcher;
     }
     // Serves `content` as the version file of a folder of its own and points
@@ -47,8 +73,12 @@ protected:
                "\r\r" + kSupport;
     }
 
-    HttpTestServer server;
-    CurlHttpFetcher fetcher;
+    inline static QTemporaryDir* certificates = nullptr;
+    inline static bool haveCertificate = false;
+    inline static QString certFile;
+    inline static QString keyFile;
+    HttpTestServer server{certFile, keyFile};
+    CurlHttpFetcher fetcher{certFile};
 };
 
 TEST_F(VersionCheckTest, LaterVersionsByTextComparisonOfferTheDownload) {
@@ -135,6 +165,32 @@ TEST_F(VersionCheckTest, ASilentServerTimesOutWithTheWindowsAlive) {
     const DialogRecord shown = Check("ERROR ACCESSING VERSION SERVER", 400);
     EXPECT_TRUE(shown.text.contains("timed out")) << qPrintable(shown.text);
     EXPECT_GE(services.pump.pumps - pumpsBefore, 3);
+}
+
+TEST_F(VersionCheckTest, AddressesOtherThanHttpsAreRefusedUnfetched) {
+    RequestRecorder recorder;
+    Svc().http = &recorder;
+    server.Put("case/versions.txt", "BIVANE Direct,1.10,f.tar.gz,2026-01-01,10\n");
+    const QString plain = "http://127.0.0.1:" + server.BaseUrl().section(':', 2);
+    const QString addresses[] = {
+        plain,
+        "ftp://127.0.0.1/case/",
+        "file:///tmp/case/",
+        "127.0.0.1/case/",           // no scheme
+        "HTTPS://127.0.0.1/case/",   // only the lower-case scheme is accepted
+        "https:/127.0.0.1/case/",    // one slash short
+    };
+    for (const QString& address : addresses) {
+        SCOPED_TRACE(qPrintable(address));
+        UseDirectory(address);
+        EXPECT_EQ(Check("ERROR ACCESSING VERSION SERVER").text,
+                  ServerError("The download directory \"" + address +
+                              "\" does not begin with https://. The version information is "
+                              "only fetched over a secure connection."));
+    }
+    EXPECT_EQ(recorder.urls, QStringList());
+    EXPECT_EQ(dialogs.statusLog, QStringList()) << "no status window for a fetch never begun";
+    EXPECT_EQ(dialogs.clipboard, QString());
 }
 
 TEST_F(VersionCheckTest, AnUntrustedCertificateIsRefusedWithTheReason) {
