@@ -1,6 +1,5 @@
 #include "ui/frmCalculator.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>

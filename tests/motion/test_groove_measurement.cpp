@@ -19,21 +19,16 @@
 
 namespace {
 
-class GrooveMeasurementTest : public ProgramFixture {
+class GrooveMeasurementTest : public RigDriveFixture {
 protected:
     void SetUp() override {
         ProgramFixture::SetUp();
-        ApTimer::Initialise();
-        Param.MaxStepRate = 6000;
-        Param.Noisy = false;
-        port = std::make_unique<SimulatedPortIo>(clock, BendRigConfig{});
-        ASSERT_TRUE(ConnectDirectDrive(*port));
+        StartRig();
         OpenGrooveDepthWindow();
         // Zeroed, then 200 steps open: where each good zero returns to.
         SetMotorPosition(port->Rig().TruePosition() - port->Rig().Config().contactPosition);
         ASSERT_EQ(Move(200, 6000, 0, 0, "Near"), MoveResult::TargetReached);
     }
-    std::unique_ptr<SimulatedPortIo> port;
 };
 
 TEST_F(GrooveMeasurementTest, TheInputsAreCheckedWithTheirMessages) {

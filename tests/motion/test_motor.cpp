@@ -34,17 +34,13 @@ public:
     int32_t lastPosition = 0;
 };
 
-class MotorTest : public ProgramFixture {
+class MotorTest : public RigDriveFixture {
 protected:
     void SetUp() override {
         ProgramFixture::SetUp();
-        ApTimer::Initialise();
-        Param.MaxStepRate = 6000;
-        Param.Noisy = false;
         BendRigConfig config;
         config.fibersPerLoad = [] { return int(Param.TestingCount); };
-        port = std::make_unique<SimulatedPortIo>(clock, config);
-        ASSERT_TRUE(ConnectDirectDrive(*port));
+        StartRig(config);
         Motion.View = &view;
     }
     // A key pressed on the moving window `seconds` into the move.
@@ -52,7 +48,6 @@ protected:
         services.pump.At(clock.Peek() + int64_t(seconds * 1e9), [key] { MovingWindowKey(key); });
     }
 
-    std::unique_ptr<SimulatedPortIo> port;
     RecordingView view;
 };
 

@@ -17,15 +17,11 @@
 
 namespace {
 
-class MoveCommandsTest : public ProgramFixture {
+class MoveCommandsTest : public RigDriveFixture {
 protected:
     void SetUp() override {
         ProgramFixture::SetUp();
-        ApTimer::Initialise();
-        Param.MaxStepRate = 6000;
-        Param.Noisy = false;
-        port = std::make_unique<SimulatedPortIo>(clock, BendRigConfig{});
-        ASSERT_TRUE(ConnectDirectDrive(*port));
+        StartRig();
     }
 
     // Position 0 at faceplate contact.
@@ -34,7 +30,6 @@ protected:
         Motor.MotorPosition = 0;
     }
 
-    std::unique_ptr<SimulatedPortIo> port;
 };
 
 // A fine lead screw puts the load position past the travel limit: the load

@@ -19,22 +19,17 @@
 
 namespace {
 
-class ZeroTest : public ProgramFixture {
+class ZeroTest : public RigDriveFixture {
 protected:
     void SetUp() override {
         ProgramFixture::SetUp();
-        ApTimer::Initialise();
-        Param.MaxStepRate = 6000;
-        Param.Noisy = false;
-        port = std::make_unique<SimulatedPortIo>(clock, config);
-        ASSERT_TRUE(ConnectDirectDrive(*port));
+        StartRig(config);
     }
     BendRig& Rig() { return port->Rig(); }
     // The rig's truth: steps the motor is past the faceplates' first touch.
     int32_t PastContact() { return config.contactPosition - Rig().TruePosition(); }
 
     BendRigConfig config;
-    std::unique_ptr<SimulatedPortIo> port;
 };
 
 class RecordingReadout : public ContactReadout {
