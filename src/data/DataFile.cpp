@@ -22,9 +22,11 @@
 #include "program/DatasheetLayout.h"
 #include "data/DatasheetView.h"
 #include "data/Export.h"
+#include "data/FileCharacters.h"
 #include "params/SafeFile.h"
 #include "params/TextCodec.h"
 #include "params/Parameters.h"
+#include "platform/UniqueFd.h"
 #include "program/Settings.h"
 
 namespace {
@@ -277,9 +279,81 @@ bool FindHeader(LineReader& reader, QString& header, bool& encodingDecided) {
     return false;
 }
 
-// Where the unfinished last line of a data file is kept.
+// Where the unfinished last lines of a data file are kept.
 QString UnfinishedLinesFileName(const QString& fileName) {
     return fileName + ".unfinished";
+}
+
+// The specimen number a line of the data file starts with, if it has one.
+std::optional<double> SpecimenNumberOf(QByteArrayView utf8Line) {
+    SplitFields fields;
+    SplitDataLine(utf8Line.trimmed(), std::max(Data.NumCols - 1, 1), fields);
+    const QByteArrayView number = fields.Field(1);
+    if (!IsNumberText(number))
+        return std::nullopt;
+    return number.toDouble();
+}
+
+// The bytes of a file; empty when there is no such file.
+QByteArray ReadWholeFile(const QString& path) {
+    const UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (!fd.Valid()) {
+        if (errno == ENOENT)
+            return {};
+        ThrowErrno(errno);
+    }
+    QByteArray bytes;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+        if (n > 0)
+            bytes.append(buffer, n);
+        else if (n == 0)
+            return bytes;
+        else if (errno != EINTR)
+            ThrowErrno(errno);
+    }
+}
+
+// What the lines set aside beside a data file hold. Their specimens were
+// numbered before the write was cut short, so their numbers stay taken even
+// though they are no results.
+struct SetAsideLines {
+    std::optional<double> largestSpecimen;
+    QString lastLine;  // the last line set aside (UTF-8 decoded)
+};
+
+SetAsideLines ReadSetAsideLines(const QString& fileName) {
+    SetAsideLines lines;
+    const QByteArray bytes = ReadWholeFile(UnfinishedLinesFileName(fileName));
+    QByteArray scratch;
+    // Each line was set aside with its own line end, and none holds one.
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = start;
+        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+        const QByteArrayView raw = QByteArrayView(bytes).sliced(start, end - start);
+        start = end + 1;
+        if (raw.trimmed().isEmpty())
+            continue;
+        const QByteArrayView line = LineAsUtf8(raw, scratch);
+        if (const auto number = SpecimenNumberOf(line))
+            lines.largestSpecimen = std::max(lines.largestSpecimen.value_or(*number), *number);
+        lines.lastLine = QString::fromUtf8(line).trimmed();
+    }
+    return lines;
+}
+
+// A set-aside line as the message shows it: the text, shortened when long;
+// a line without any text (such as the zeros of a power cut) by its size.
+QString LineForMessage(const QString& line) {
+    constexpr qsizetype kShown = 160;
+    const bool anyText = std::any_of(line.begin(), line.end(), [](QChar c) {
+        return c.isPrint() && !c.isSpace() && c != QChar::ReplacementCharacter;
+    });
+    if (!anyText)
+        return "(no text, " + QString::number(line.size()) + " characters)";
+    return "\"" + (line.size() > kShown ? line.left(kShown) + "..." : line) + "\"";
 }
 
 // An unfinished last line is moved out of the file before it is read, so
@@ -291,11 +365,19 @@ void SetAsideUnfinishedLine(const QString& fileName) {
         throw RunTimeError{*error};
     if (!setAside)
         return;
+    const QString line = ReadSetAsideLines(fileName).lastLine;
+    const auto specimen = SpecimenNumberOf(line.toUtf8());
+    const QString which = specimen ? "The row of specimen " + QString::number(*specimen, 'g', 15) +
+                                         " set aside:\r"
+                                   : QStringLiteral("The row set aside:\r");
+    const QString keep =
+        specimen ? QStringLiteral("\rIts specimen number will not be given to another specimen.")
+                 : QString();
     MsgBox("The last line of the data file\r\"" + fileName +
                "\"\r"
                "has no line end: it was still being written when the program stopped,\r"
                "so it is not a result. It has been moved out of the data file into\r\"" +
-               aside + "\"",
+               aside + "\"\r\r" + which + LineForMessage(line) + keep,
            Mb::Exclamation, QStringLiteral("UNFINISHED LINE SET ASIDE"));
 }
 
@@ -388,10 +470,13 @@ bool AskToClearCorruptData() {
     return MsgBox(text, Mb::YesNo | Mb::Question, QStringLiteral("CORRUPTED DATA?")) == Mb::Yes;
 }
 
-void SetNextSpecimenNumber() {
+// One more than the largest specimen number in the file and in the lines
+// set aside from it, so that no number is given twice.
+void SetNextSpecimenNumber(const QString& fileName) {
     const DatasheetGrid& grid = Data.grdResults;
-    double largest = 0;
-    bool any = false;
+    const std::optional<double> setAside = ReadSetAsideLines(fileName).largestSpecimen;
+    double largest = setAside.value_or(0);
+    bool any = setAside.has_value();
     for (int r = 2; r < grid.Rows(); ++r) {
         const QByteArrayView cell = grid.CellUtf8(r, 1);
         if (!IsNumberText(cell))
@@ -457,7 +542,7 @@ Outcome ReadIntoGrid(const QString& fileName) {
         Data.PartialRead = false;
         return Outcome::Cleared;
     }
-    SetNextSpecimenNumber();
+    SetNextSpecimenNumber(fileName);
     if (imported)
         InsistOnSavingImport();
     return Outcome::Accepted;
@@ -498,6 +583,32 @@ std::vector<int> RowsInFileOrder() {
     rows.reserve(keyed.size());
     for (const auto& entry : keyed) rows.push_back(entry.second);
     return rows;
+}
+
+// The characters of the rows (and the header) that the data file's
+// encoding lacks, each once.
+QString CharactersTheFileLacks(const std::vector<int>& rows) {
+    QString missing;
+    if (Data.Encoding == FileEncoding::Utf8)
+        return missing;  // UTF-8 holds every character the grid can hold
+    AppendCharactersNotHeld(0, missing);
+    for (int row : rows) AppendCharactersNotHeld(row, missing);
+    return missing;
+}
+
+// A file keeps its encoding, so characters it can not hold would be written
+// as "?": the person decides before any is replaced.
+bool AgreeToReplaceCharacters(const QString& missing) {
+    const QString text =
+        "The data file is written in the Windows-1252 character set, which can not hold\r"
+        "these characters of the datasheet: " +
+        CharactersForMessage(missing) +
+        "\r"
+        "Rewriting the data file puts \"?\" in their place.\r\r"
+        "Do you want to rewrite the data file with \"?\" for them?\r"
+        "(No leaves the data file as it is; the change is then in the datasheet only.)";
+    return MsgBox(text, Mb::YesNo | Mb::Question, QStringLiteral("CHARACTERS REPLACED?")) ==
+           Mb::Yes;
 }
 
 }  // namespace
@@ -563,10 +674,14 @@ bool RewriteDataFile() {
     const QString fileName = Param.DataFileName;
     bool ok = false;
     if (!fileName.isEmpty()) {
+        const std::vector<int> rows = RowsInFileOrder();
+        const QString missing = CharactersTheFileLacks(rows);
+        if (!missing.isEmpty() && !AgreeToReplaceCharacters(missing))
+            return false;
         FileReplacement out(fileName);
         QByteArray buffer;
         AppendFileLine(0, buffer);
-        for (int row : RowsInFileOrder()) {
+        for (int row : rows) {
             AppendFileLine(row, buffer);
             if (buffer.size() >= kChunk) {
                 out.Write(buffer);

@@ -12,7 +12,8 @@
 // grid and the data file name are what they were before (or both cleared,
 // when the person chose to clear the table). Before reading, what
 // interrupted rewrites left beside the file is removed, and an unfinished
-// last line (no line end) is moved into NAME.unfinished beside it.
+// last line (no line end) is moved into NAME.unfinished beside it. No
+// specimen number of the file or of a line set aside is given again.
 bool file2grd(const QString& fileName);
 
 // Writes the grid's last row to the end of the data file; the row is on the
@@ -23,5 +24,6 @@ bool AppendResultRow();
 // Rewrites the whole data file from the grid, in line-number order, keeping
 // the old file as the backup. A complete data file stands under its name
 // throughout; on failure the old file is left as it was and the person is
-// told.
+// told. The file keeps its encoding: characters it can not hold would become
+// "?", so the person is asked first, and on No nothing is written (false).
 bool RewriteDataFile();

@@ -432,3 +432,17 @@ void AppendFileLine(int row, QByteArray& out) {
             out.append(',');
     out.append("\r\n");
 }
+
+void AppendCharactersNotHeld(int row, QString& missing) {
+    if (row >= 2 && Data.grdResults.RowIsBlank(row))
+        return;
+    const int last = Data.NumCols - 1;
+    ForEachStoredCell(Data.grdResults.StoredRow(row), [&](int col, QByteArrayView cell) {
+        const bool ascii = std::none_of(cell.begin(), cell.end(), [](char c) { return c & 0x80; });
+        if (col < 1 || col > last || ascii)
+            return;
+        const QString found = CharactersNotHeld(QString::fromUtf8(cell), Data.Encoding);
+        if (!found.isEmpty())
+            missing = CharactersNotHeld(missing + found, Data.Encoding);
+    });
+}

@@ -71,3 +71,6 @@ QString QuoteCell(const QString& cell);
 // without the detour through Data.Fields (for whole-file writes). A row
 // that was an empty or comment line stays an empty line.
 void AppendFileLine(int row, QByteArray& out);
+// Adds to `missing` the characters of the row's file cells that the data
+// file's encoding can not hold (AppendFileLine writes "?" for them), each once.
+void AppendCharactersNotHeld(int row, QString& missing);

@@ -10,6 +10,7 @@
 #include "data/DataGlobals.h"
 #include "data/DataLine.h"
 #include "data/Datasheet.h"
+#include "data/FileCharacters.h"
 #include "params/TextCodec.h"
 
 GridCommandGlobals GridCmd;
@@ -183,7 +184,7 @@ bool IsEditableCell(int row, int col) {
 }
 
 bool CommentFitsDataFile(const QString& text) {
-    const QString missing = CharactersNotHeld(text, Data.Encoding);
+    const QString missing = CharactersTheDataFileRefuses(text);
     if (missing.isEmpty())
         return true;
     const QString charset = Data.Encoding == FileEncoding::Utf8 ? QStringLiteral("UTF-8")
@@ -191,7 +192,7 @@ bool CommentFitsDataFile(const QString& text) {
     MsgBox("The data file is written in the " + charset +
                " character set, which can not hold\r"
                "these characters of the comment: " +
-               missing +
+               CharactersForMessage(missing) +
                "\r"
                "Please write the comment without them.",
            Mb::Exclamation, QStringLiteral("CHARACTER NOT ALLOWED"));

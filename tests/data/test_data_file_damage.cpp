@@ -42,15 +42,31 @@ protected:
 };
 
 TEST_F(DataFileDamageTest, AnUnfinishedLastLineIsSetAsideAndNeverARow) {
+    const QByteArray fourteen =
+        "3,1,2,1234.5,4.123,5200.1,100,12.5,60.2,12.34,24/05/17,13:45:10,c,p";
+    const QString keepsNumber =
+        QStringLiteral("\rIts specimen number will not be given to another specimen.");
     struct Case {
         const char* what;
         QByteArray tail;
+        QString named;     // how the message names the row set aside
+        int nextSpecimen;  // never one seen in the file or the line set aside
     } cases[] = {
         // Cut after the fourteenth field: it would pass for an old-format line.
-        {"fourteen fields", "3,1,2,1234.5,4.123,5200.1,100,12.5,60.2,12.34,24/05/17,13:45:10,c,p"},
-        {"three fields", "3,1,2"},
-        {"zeros of a power cut", QByteArray(700, '\0')},
-        {"a quoted cell left open", "3,1,2,\"half a comm"},
+        {"fourteen fields", fourteen,
+         "The row of specimen 3 set aside:\r\"" + QString::fromLatin1(fourteen) + "\"" +
+             keepsNumber,
+         4},
+        {"three fields", "3,1,2", "The row of specimen 3 set aside:\r\"3,1,2\"" + keepsNumber, 4},
+        // Saved by an editor that adds no final line end: its N is still taken.
+        {"a whole row without its line end", DataLine(7).chopped(2),
+         "The row of specimen 7 set aside:\r\"" +
+             QString::fromLatin1(DataLine(7).chopped(2)) + "\"" + keepsNumber,
+         8},
+        {"zeros of a power cut", QByteArray(700, '\0'),
+         "The row set aside:\r(no text, 700 characters)", 3},
+        {"a quoted cell left open", "3,1,2,\"half a comm",
+         "The row of specimen 3 set aside:\r\"3,1,2,\"half a comm\"" + keepsNumber, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -62,27 +78,35 @@ TEST_F(DataFileDamageTest, AnUnfinishedLastLineIsSetAsideAndNeverARow) {
                                            "\"\rhas no line end: it was still being written "
                                            "when the program stopped,\rso it is not a result. It "
                                            "has been moved out of the data file into\r\"" +
-                                           Path("data.dat.unfinished") + "\"");
+                                           Path("data.dat.unfinished") + "\"\r\r" + c.named);
         EXPECT_EQ(DataRowCount(), 2);
-        EXPECT_EQ(Param.SpecimenCount, 3);
+        EXPECT_EQ(Param.SpecimenCount, c.nextSpecimen);
         EXPECT_EQ(ReadFile("data.dat"), DataFileBytes(2));
         EXPECT_EQ(ReadFile("data.dat.unfinished"), c.tail + "\r\n");
-        // Told once: the file is whole again.
+        // Told once: the file is whole again. The number stays taken when
+        // the file is opened again (as at the next start).
+        Param.SpecimenCount = 1;
         ASSERT_TRUE(file2grd(Path("data.dat")));
+        EXPECT_EQ(Param.SpecimenCount, c.nextSpecimen);
         // The next result follows the last complete line.
         AddRow(QString::fromLatin1(DataLine(3)).trimmed().split(','));
         ASSERT_TRUE(AppendResultRow());
         EXPECT_EQ(ReadFile("data.dat"), DataFileBytes(3));
     }
-    // A second unfinished line joins the first one aside.
+    // A second unfinished line joins the first one aside; the numbers of
+    // both stay taken.
     WriteFile("data.dat", DataFileBytes(1) + "2,1");
     dialogs.Expect("UNFINISHED LINE SET ASIDE");
     ASSERT_TRUE(file2grd(Path("data.dat")));
     EXPECT_EQ(ReadFile("data.dat.unfinished"), QByteArray("3,1,2,\"half a comm\r\n2,1\r\n"));
+    EXPECT_TRUE(dialogs.Last().text.endsWith("The row of specimen 2 set aside:\r\"2,1\"" +
+                                             keepsNumber));
+    EXPECT_EQ(Param.SpecimenCount, 4);
     // Trailing blanks without a line end are no result either way: left alone.
     WriteFile("blank.dat", DataFileBytes(1) + "   ");
     ASSERT_TRUE(file2grd(Path("blank.dat")));
     EXPECT_FALSE(QFile::exists(Path("blank.dat.unfinished")));
+    EXPECT_EQ(Param.SpecimenCount, 2);
 }
 
 TEST_F(DataFileDamageTest, EachLineIsReadInItsOwnEncodingAndTheFileKeepsItsOwn) {
@@ -139,6 +163,71 @@ TEST_F(DataFileDamageTest, ACommentTheFileCanNotHoldIsRefused) {
     ASSERT_TRUE(file2grd(Path("u.dat")));
     ASSERT_TRUE(EndCommentEdit(2, QString::fromUtf8("σ = 5 GPa")));
     EXPECT_EQ(ReadFile("u.dat"), Utf8HeaderLine() + DataLine(1, Utf8("σ = 5 GPa")));
+}
+
+TEST_F(DataFileDamageTest, CodePointsWindows1252LeavesUndefinedAreRefusedInAComment) {
+    WriteFile("cp.dat", DataFileBytes(1));
+    ASSERT_TRUE(file2grd(Path("cp.dat")));
+    struct Case {
+        const char16_t* comment;
+        const char* named;
+    } cases[] = {
+        {u"a\u0081b", "U+0081"}, {u"\u008D", "U+008D"}, {u"x\u008F", "U+008F"},
+        {u"\u0090y", "U+0090"},  {u"\u009D", "U+009D"},
+        {u"\u03C3 \u009D and \u0081\u009D", "\u03C3 U+009D U+0081"},
+    };
+    for (const Case& c : cases) {
+        const QString comment = QString::fromUtf16(c.comment);
+        SCOPED_TRACE(comment.toStdString());
+        dialogs.Expect("CHARACTER NOT ALLOWED");
+        EXPECT_FALSE(EndCommentEdit(2, comment));
+        EXPECT_EQ(dialogs.Last().text,
+                  "The data file is written in the Windows-1252 character set, which can not "
+                  "hold\rthese characters of the comment: " +
+                      QString::fromUtf8(c.named) + "\rPlease write the comment without them.");
+        EXPECT_EQ(ReadFile("cp.dat"), DataFileBytes(1));
+    }
+    // The file stays readable by a strict reader of the code page.
+    EXPECT_EQ(ReadWithPythonCsv(Path("cp.dat")).size(), 2);
+    // A UTF-8 file holds them.
+    WriteFile("u.dat", Utf8HeaderLine() + DataLine(1));
+    ASSERT_TRUE(file2grd(Path("u.dat")));
+    ASSERT_TRUE(EndCommentEdit(2, QString::fromUtf16(u"a\u0081b")));
+    EXPECT_EQ(ReadFile("u.dat"), Utf8HeaderLine() + DataLine(1, "a\xC2\x81" "b"));
+}
+
+TEST_F(DataFileDamageTest, ARewriteAsksBeforeReplacingCharactersAndOnNoWritesNothing) {
+    // A Windows-1252 file with one UTF-8 line whose comment the code page can
+    // not hold (a C1 control is invisible, so the message gives its code).
+    const QByteArray file = HeaderLine() + DataLine(1, Cp1252("café")) +
+                            DataLine(2, Utf8("σ = 5 GPa σ\xC2\x80")) + DataLine(3);
+    const QString question = QString::fromUtf8(
+        "The data file is written in the Windows-1252 character set, which can not hold\r"
+        "these characters of the datasheet: σ U+0080\r"
+        "Rewriting the data file puts \"?\" in their place.\r\r"
+        "Do you want to rewrite the data file with \"?\" for them?\r"
+        "(No leaves the data file as it is; the change is then in the datasheet only.)");
+    WriteFile("cp.dat", file);
+    ASSERT_TRUE(file2grd(Path("cp.dat")));
+    ASSERT_EQ(Data.Encoding, FileEncoding::Windows1252);
+
+    dialogs.Expect("CHARACTERS REPLACED?", Mb::No);
+    EXPECT_FALSE(EndCommentEdit(4, QStringLiteral("edited")));
+    EXPECT_EQ(dialogs.Last().text, question);
+    EXPECT_EQ(ReadFile("cp.dat"), file);
+    EXPECT_FALSE(QFile::exists(Path("cp.BAK")));
+    // A deleted row is asked about the same way.
+    dialogs.Expect("DELETE ROW", 2).Expect("DELETE ROW", 1).Expect("CHARACTERS REPLACED?", Mb::No);
+    EXPECT_TRUE(DeleteDataRow(2));
+    EXPECT_EQ(dialogs.Last().text, question);
+    EXPECT_EQ(ReadFile("cp.dat"), file);
+
+    dialogs.Expect("CHARACTERS REPLACED?", Mb::Yes);
+    ASSERT_TRUE(RewriteDataFile());
+    EXPECT_EQ(dialogs.Last().text, question);
+    EXPECT_EQ(ReadFile("cp.dat"), HeaderLine() + DataLine(2, "? = 5 GPa ??") +
+                                      DataLine(3, "edited"));
+    EXPECT_EQ(ReadFile("cp.BAK"), file);
 }
 
 TEST_F(DataFileDamageTest, SaveAsOverAPartlyReadFileIsRefusedAndOverAnyFileKeepsABackup) {
