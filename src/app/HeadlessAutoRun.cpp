@@ -26,8 +26,17 @@ public:
     void LeaveRunningState() override {}
     void RunEnded() override {}
     void BreakStarting() override { PrintLine(stdout, AutoModeStatusText()); }
+    // A row the data file holds is a plain result; a row only an export
+    // holds says so, and a row recorded nowhere is not printed at all.
     void BreakRecorded(const QString& resultRow) override {
         PrintLine(stdout, "Result: " + resultRow);
+    }
+    void RowExported(const QString& resultRow, const QString& exportFile) override {
+        PrintLine(stdout,
+                  "Result (not in the data file, exported to " + exportFile + "): " + resultRow);
+    }
+    void BreakRetried(const QString& detail) override {
+        PrintLine(stdout, "Break failed, trying again: " + detail);
     }
     void ProblemStopped(const QString& detail) override {
         PrintLine(stderr, "Automatic mode stopped on a problem: " + detail);

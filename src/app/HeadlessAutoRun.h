@@ -9,7 +9,8 @@
 // Exit statuses of a headless script run.
 inline constexpr int kRunCompleted = 0;
 inline constexpr int kRunFailedToStart = 2;  // no script, a bad script, no data file
-inline constexpr int kRunProblem = 3;        // a break failed too often
+inline constexpr int kRunProblem = 3;        // a break failed too often, or its rows were
+                                             // recorded nowhere
 inline constexpr int kRunStopped = 4;        // stopped or cancelled
 
 // Runs the script of `scriptPath`, with `dataPath` (when not empty) as the

@@ -1,3 +1,4 @@
+
 #include "auto/AutoSequence.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "hw/Motor.h"
 #include "motion/Motion.h"
 #include "motion/MoveCommands.h"
+#include "motion/RunToBreak.h"
 #include "motion/RunContext.h"
 #include "params/Parameters.h"
 
@@ -60,17 +62,45 @@ QString MoveEndingText(MoveResult result) {
 
 // What one break's cycle came to.
 struct Cycle {
-    enum Kind { Done, Stopped, Failed } kind = Done;
+    enum Kind { Done, Stopped, Failed, Unrecorded } kind = Done;
     QString stage;  // what was under way when it failed
     MoveResult result = MoveResult::TargetReached;
+    QString ending;  // how the move ended, when more is to be told than its result
 };
 
 Cycle Failed(const QString& stage) {
-    return Cycle{Cycle::Failed, stage, Motion.Result};
+    return Cycle{Cycle::Failed, stage, Motion.Result, QString()};
 }
 
 Cycle Stopped() {
-    return Cycle{Cycle::Stopped, QString(), Motion.Result};
+    return Cycle{Cycle::Stopped, QString(), Motion.Result, QString()};
+}
+
+// The break made, with the result rows it added as the data file holds them.
+struct BreakMade {
+    BreakReport report;
+    QStringList rows;
+};
+
+QStringList NewestResultRows(int count) {
+    const DatasheetGrid& grid = Data.grdResults;
+    QStringList rows;
+    for (int row = std::max(2, grid.Rows() - count); row < grid.Rows(); ++row)
+        // The cells the data file holds: all but the grid's row number.
+        rows << grid.RowCells(row).mid(1).join(u',');
+    return rows;
+}
+
+// The breaking move's end: a shortfall says how many fibers did break.
+Cycle BreakFailed(const BreakReport& report) {
+    Cycle cycle = Failed(QStringLiteral("breaking the fiber"));
+    if (report.broken > 0) {
+        if (cycle.result != MoveResult::TargetReached)
+            cycle.ending = MoveEndingText(cycle.result) + "; ";
+        cycle.ending +=
+            QStringLiteral("%1 of %2 fibers broke").arg(report.broken).arg(report.expected);
+    }
+    return cycle;
 }
 
 bool Running() {
@@ -163,7 +193,8 @@ bool LoaderStep(void (*operation)()) {
 }
 
 // Load position, feed, close, slacken, break, load position, withdraw.
-Cycle RunOneBreak() {
+// `made` gets what the break came to.
+Cycle RunOneBreak(BreakMade& made) {
     LoadFibers();
     if (Motion.Result != MoveResult::TargetReached)
         return Failed(QStringLiteral("opening to the fiber load position"));
@@ -173,12 +204,17 @@ Cycle RunOneBreak() {
         return Failed(QStringLiteral("closing the faceplates on the fiber"));
     if (!Running() || !LoaderStep(&LoaderSlacken))
         return Stopped();
-    if (!BreakFibersCommand()) {
+    const std::optional<BreakReport> report = BreakFibersCommand();
+    if (!report) {
         Motion.Result = MoveResult::StoppedByUser;
         return Failed(QStringLiteral("waiting before the break"));
     }
+    made = {*report, NewestResultRows(report->rows)};
+    if (!report->Recorded())
+        return Cycle{Cycle::Unrecorded, QStringLiteral("recording the results"), Motion.Result,
+                     QString()};
     if (Motion.Result != MoveResult::Break)
-        return Failed(QStringLiteral("breaking the fiber"));
+        return BreakFailed(*report);
     LoadFibers();
     if (Motion.Result != MoveResult::TargetReached)
         return Failed(QStringLiteral("opening to the fiber load position after the break"));
@@ -201,9 +237,31 @@ int ErrorsAllowed() {
 
 // Which break failed, why, and how many errors that makes.
 QString FailureDetail(const Cycle& cycle) {
-    return BreakName() + ": " + BreakFailureText(cycle.stage, cycle.result) + " (error " +
-           QString::number(AutoMode.AutoErrorCount) + " of " + QString::number(ErrorsAllowed()) +
-           ")";
+    const QString failure = cycle.ending.isEmpty() ? BreakFailureText(cycle.stage, cycle.result)
+                                                   : cycle.stage + " failed: " + cycle.ending;
+    return BreakName() + ": " + failure + " (error " + QString::number(AutoMode.AutoErrorCount) +
+           " of " + QString::number(ErrorsAllowed()) + ")";
+}
+
+// Which break's rows are lost, and how many.
+QString UnrecordedDetail(const BreakReport& report) {
+    const int lost = report.rows - report.rowsInFile;
+    const QString which =
+        report.rows == 1
+            ? QStringLiteral("the result of the break is")
+            : QStringLiteral("%1 of the %2 results of the break are").arg(lost).arg(report.rows);
+    return BreakName() + ": " + which + " neither in the data file nor in an export";
+}
+
+// Each result row of the break, where it was recorded; a row recorded
+// nowhere is not shown as a result.
+void ShowRows(AutoSequenceView& view, const BreakMade& made) {
+    for (qsizetype i = 0; i < made.rows.size(); ++i) {
+        if (i < made.report.rowsInFile)
+            view.BreakRecorded(made.rows[i]);
+        else if (!made.report.exportedTo.isEmpty())
+            view.RowExported(made.rows[i], made.report.exportedTo);
+    }
 }
 
 // True when the counted failure is to be tried again, with the apparatus
@@ -231,14 +289,6 @@ void CountBreakForStatusEmail() {
     SendAutoModeStatusEmail(Param.AutoLoopCount, Param.AutoLoops, Param.AutoIndex - 1);
 }
 
-QString LastResultRow() {
-    const DatasheetGrid& grid = Data.grdResults;
-    if (grid.Rows() < 1)
-        return QString();
-    // The cells the data file holds: all but the grid's row number.
-    return grid.RowCells(grid.Rows() - 1).mid(1).join(u',');
-}
-
 AutoRunEnd Finish(AutoSequenceView& view, AutoRunEnd end) {
     AutoMode.RetryPending = false;
     view.RunEnded();
@@ -260,6 +310,14 @@ AutoRunEnd Problem(AutoSequenceView& view, const QString& detail) {
     SendAutoModeProblemEmail(detail);
     view.ProblemStopped(detail);
     return Finish(view, AutoRunEnd::Problem);
+}
+
+// Breaking on with nowhere for the results to go would only waste fibers:
+// the person is told why the run stops before the next break.
+AutoRunEnd ResultsLost(AutoSequenceView& view, const QString& detail) {
+    MsgBox(detail + ".\r\nAutomatic mode stops at this break.", Mb::Exclamation,
+           QStringLiteral("RESULTS NOT RECORDED"));
+    return Problem(view, detail);
 }
 
 }  // namespace
@@ -287,8 +345,12 @@ AutoRunEnd RunAutoSequence(AutoSequenceView& view) {
         // A failure that will be tried again is mailed, not left waiting
         // for a click.
         AutoMode.RetryPending = AutoMode.AutoErrorCount + 1 < ErrorsAllowed();
-        const Cycle cycle = RunOneBreak();
+        BreakMade made;
+        const Cycle cycle = RunOneBreak(made);
         AutoMode.RetryPending = false;
+        ShowRows(view, made);
+        if (cycle.kind == Cycle::Unrecorded)
+            return ResultsLost(view, UnrecordedDetail(made.report));
         if (cycle.kind == Cycle::Stopped)
             break;
         if (cycle.kind == Cycle::Failed) {
@@ -297,10 +359,10 @@ AutoRunEnd RunAutoSequence(AutoSequenceView& view) {
             QString detail = FailureDetail(cycle);
             if (!ClearForAnotherTry(cycle, detail))
                 return Problem(view, detail);
+            view.BreakRetried(detail);
             MaybeSendEmail(QStringLiteral("BREAK FAILED"), detail + ", trying again");
             continue;
         }
-        view.BreakRecorded(LastResultRow());
         ++Param.AutoIndex;
         CountBreakForStatusEmail();
     }

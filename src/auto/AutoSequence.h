@@ -6,11 +6,16 @@
 // from break to break; Param.AutoLoopCount and Param.AutoIndex say which
 // break comes next and survive a stop, a problem and a restart.
 //
-// A break that fails (a move ending other than as it should) counts as one
-// error and is tried again after the apparatus is cleared, until the errors
-// reach AutoMaxErrorCount; then the run stops as a problem at that break, so
-// the next Run offers to continue there. A move the person stopped ends the
-// run at once.
+// A break that fails (a move ending other than as it should, fewer fibers
+// broken than loaded among them) counts as one error and is tried again
+// after the apparatus is cleared, until the errors reach AutoMaxErrorCount;
+// then the run stops as a problem at that break, so the next Run offers to
+// continue there. A move the person stopped ends the run at once.
+//
+// Every fiber that broke gets its result row, a failed attempt's too. A
+// row counts as recorded when the data file or an export holds it; a break
+// whose rows are recorded nowhere stops the run as a problem at once, before
+// another fiber is broken.
 
 #include <QString>
 #include <cstdint>
@@ -30,17 +35,24 @@ public:
     virtual void LeaveRunningState() = 0;
     // The status bar and the focus once the run has ended.
     virtual void RunEnded() = 0;
-    // Progress, for a console to print: a break is about to be made, and
-    // the result row it wrote.
+    // Progress, for a console to print: a break is about to be made, a
+    // result row the data file holds, a row that only an export holds, and
+    // a failed break that is to be tried again.
     virtual void BreakStarting() {}
     virtual void BreakRecorded(const QString& resultRow) { (void)resultRow; }
+    virtual void RowExported(const QString& resultRow, const QString& exportFile) {
+        (void)resultRow;
+        (void)exportFile;
+    }
+    virtual void BreakRetried(const QString& detail) { (void)detail; }
     // The run stopped on a problem: which break and why.
     virtual void ProblemStopped(const QString& detail) { (void)detail; }
 };
 
 enum class AutoRunEnd {
     Completed,  // every loop made; the counters are back at 1
-    Problem,    // a break failed too often; the counters stay at it
+    Problem,    // a break failed too often or its rows were not recorded; the
+                // counters stay at it
     Stopped,    // the person stopped the run
     Cancelled,  // the parameter check was cancelled
 };

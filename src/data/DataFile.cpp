@@ -647,19 +647,43 @@ bool AppendResultRow() {
     const int row = Data.grdResults.Rows() - 1;
     if (row < 2)
         return false;  // no result row to write
-    std::optional<FileError> error;
-    if (Param.DataFileName.isEmpty()) {
-        error = FileErrorFromErrno(ENOENT);
-    } else {
-        QByteArray line;
-        AppendFileLine(row, line);
-        error = AppendDurably(Param.DataFileName, line);
-    }
-    FitColumnsToRow(row);
-    if (!error)
+    if (AppendResultRows(row, row) == 1)
         return true;
     ReportWriteFailure();
     return false;
+}
+
+int AppendResultRows(int first, int last) {
+    int written = 0;
+    bool failed = Param.DataFileName.isEmpty();
+    for (int row = std::max(first, 2); row <= last; ++row) {
+        if (!failed) {
+            QByteArray line;
+            AppendFileLine(row, line);
+            failed = AppendDurably(Param.DataFileName, line).has_value();
+            written += failed ? 0 : 1;
+        }
+        FitColumnsToRow(row);
+    }
+    return written;
+}
+
+QString OfferExportOfUnwrittenRows(int unwritten, int rows) {
+    const int exportsBefore = CompleteFileExports().count;
+    if (unwritten == 1 && rows == 1) {
+        ReportWriteFailure();
+    } else {
+        const QString text = QString::number(unwritten) + " of the " + QString::number(rows) +
+                             " results just made could not be written\r"
+                             "to the data file. They will be lost unless you export\r"
+                             "the datasheet to another data file.\r"
+                             "Do you want to export the datasheet now?";
+        if (MsgBox(text, Mb::YesNo | Mb::Critical,
+                   QStringLiteral("ERROR WRITING RESULTS TO FILE")) == Mb::Yes)
+            DataWindows().ExportRequested();
+    }
+    const CompleteExports& exports = CompleteFileExports();
+    return exports.count > exportsBefore ? exports.lastFile : QString();
 }
 
 bool RewriteDataFile() {

@@ -21,6 +21,15 @@ bool file2grd(const QString& fileName);
 // export of the datasheet; the grid row stays either way.
 bool AppendResultRow();
 
+// Appends grid rows `first` to `last` to the end of the data file in order,
+// stopping at the first that fails: a row must not follow a missing one.
+// Nobody is told; returns how many of the rows are on the disk.
+int AppendResultRows(int first, int last);
+// Tells the person that `unwritten` of the `rows` results just added are not
+// in the data file, and offers the export of the datasheet. The file of an
+// export that then went out holding every row; empty when none did.
+QString OfferExportOfUnwrittenRows(int unwritten, int rows);
+
 // Rewrites the whole data file from the grid, in line-number order, keeping
 // the old file as the backup. A complete data file stands under its name
 // throughout; on failure the old file is left as it was and the person is

@@ -17,6 +17,8 @@
 
 namespace {
 
+CompleteExports completeExports;
+
 const char* const kFilter =
     "Data files (*.dat)|*.dat|Comma separated values (*.csv)|*.csv|All files (*.*)|*.*";
 constexpr qsizetype kExportChunk = 1 << 20;
@@ -194,6 +196,10 @@ bool ExportGrid(ExportSource source, const QString& delimiter, bool includeHeade
                 return false;
             continue;
         }
+        if (source != ExportSource::SelectedCells) {
+            ++completeExports.count;
+            completeExports.lastFile = fileName;
+        }
         if (saveAs)
             BecomeDataFile(fileName);
         return true;
@@ -202,4 +208,8 @@ bool ExportGrid(ExportSource source, const QString& delimiter, bool includeHeade
 
 bool SaveDatasheetAs(bool mustSave) {
     return ExportGrid(ExportSource::WholeDatasheet, QStringLiteral(","), true, true, !mustSave);
+}
+
+const CompleteExports& CompleteFileExports() {
+    return completeExports;
 }

@@ -37,3 +37,13 @@ bool ExportGrid(ExportSource source, const QString& delimiter, bool includeHeade
 
 // Save-as of the datasheet; `mustSave` refuses a cancel.
 bool SaveDatasheetAs(bool mustSave);
+
+// The exports to a file that held every data row (the whole datasheet or
+// its visible columns): how many went out, and the last one's file. Whoever
+// offers an export after a failed write learns from it whether the rows
+// reached a file after all.
+struct CompleteExports {
+    int count = 0;
+    QString lastFile;
+};
+const CompleteExports& CompleteFileExports();

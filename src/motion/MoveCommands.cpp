@@ -52,10 +52,9 @@ bool WaitBeforeBreak() {
     return !Svc().dialogs->WaitWindow("WAIT BEFORE BREAK", Param.WaitBeforeBreak);
 }
 
-bool BreakFibersCommand() {
+std::optional<BreakReport> BreakFibersCommand() {
     if (!WaitBeforeBreak())
-        return false;
+        return std::nullopt;
     ApTimer::Initialise();
-    RunToBreak();
-    return true;
+    return RunToBreak();
 }

@@ -3,6 +3,9 @@
 // wait before a break. The window only calls these and shows the position.
 
 #include <cstdint>
+#include <optional>
+
+#include "motion/RunToBreak.h"
 
 // Opens the faceplates to the fiber load position (bend testers).
 void LoadFibers();
@@ -11,9 +14,9 @@ bool GoToPosition();
 // Counts down the wait before a break when one is set; false when the user
 // cancelled it (the break is abandoned).
 bool WaitBeforeBreak();
-// The main window's break command: the wait, then the bend test. False when
-// the wait was cancelled and no break was tried.
-bool BreakFibersCommand();
+// The main window's break command: the wait, then the bend test and what it
+// came to. Empty when the wait was cancelled and no break was tried.
+std::optional<BreakReport> BreakFibersCommand();
 
 // The load position of the bend tester, in steps.
 int32_t LoadPositionSteps();

@@ -1,3 +1,4 @@
+
 #include "motion/RunToBreak.h"
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 #include <numbers>
 
 #include "data/DataFileWindows.h"
+#include "seams/Clock.h"
 #include "program/ProgramGlobals.h"
 #include "seams/Services.h"
 #include "data/DataFile.h"
@@ -132,8 +134,29 @@ bool ContinueInterruptedStatic() {
                   Mb::YesNo | Mb::Question, QStringLiteral("RESTART")) == Mb::Yes;
 }
 
+// The date and time by the program's clock: the wall clock's when the clock
+// was first asked, then on by the clock's own time. A run on virtual time so
+// dates its rows by the time it lived through, in order.
+QDateTime ClockDateTime() {
+    struct Anchor {
+        const Clock* clock = nullptr;
+        int64_t ticks = 0;
+        QDateTime wall;
+    };
+    static Anchor anchor;
+    Clock& clock = *Svc().clock;
+    const int64_t now = clock.Now();
+    const int64_t frequency = clock.Frequency();
+    if (anchor.clock != &clock || now < anchor.ticks || frequency <= 0) {
+        anchor = {&clock, now, QDateTime::currentDateTime()};
+        return anchor.wall;
+    }
+    return anchor.wall.addMSecs(
+        std::llround(double(now - anchor.ticks) * 1000 / double(frequency)));
+}
+
 MoveResult BreakFibers(bool continued) {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = ClockDateTime();
     if (continued) {
         BreakRun.SecondsBeforeMove = double(BreakRun.ExperimentStart.msecsTo(now)) / 1000;
     } else {
@@ -169,22 +192,26 @@ bool AskToReport(int counted) {
     return answer == Mb::Yes;
 }
 
-// One row per recorded break. Once a row could not be appended, the later
-// rows go to the grid only: the file must not get them with a line missing
-// before them (the person has been offered the export of the datasheet).
-void ReportBreaks(int recorded) {
+// One row per recorded break, every one on the grid before any is written:
+// when the data file fails, the export then offered holds them all. The
+// rows after a failed one stay out of the file, which must not get them
+// with a line missing before them.
+void ReportBreaks(int recorded, BreakReport& report) {
     DatasheetGrid& grid = Data.grdResults;
-    bool fileOk = true;
+    const int firstRow = grid.Rows();
     for (int i = 1; i <= std::min(recorded, kBreakTableSize); ++i) {
         const QStringList cells =
             ResultCells(i, Motor.BreakTable[size_t(i)].position, SecondsToFailure(i));
         const int row = grid.AddRow();
         grid.SetRowCells(row, QStringList{QString::number(row - 1)} + cells);
         ++Param.SpecimenCount;
-        if (fileOk)
-            fileOk = AppendResultRow();
     }
     DataWindows().SpecimenCountChanged();
+    report.rows = grid.Rows() - firstRow;
+    report.rowsInFile = AppendResultRows(firstRow, grid.Rows() - 1);
+    if (report.rowsInFile < report.rows)
+        report.exportedTo =
+            OfferExportOfUnwrittenRows(report.rows - report.rowsInFile, report.rows);
 }
 
 // A distance in steps, rounded with halves to the even neighbour as the
@@ -330,11 +357,13 @@ QStringList ResultCells(int index, int32_t position, double seconds) {
     return cells;
 }
 
-void RunToBreak() {
+BreakReport RunToBreak() {
+    BreakReport report;
     Motion.Result = MoveResult::TargetReached;
     const bool continued = ContinueInterruptedStatic();
     if (!PlanPositions() || !ReachStart())
-        return;
+        return report;
+    report.expected = Param.TestingCount;
     const MoveResult result = BreakFibers(continued);
     if (result == MoveResult::TargetReached)
         TellMoveProblem(QStringLiteral("BREAKS NOT DETECTED"),
@@ -343,10 +372,12 @@ void RunToBreak() {
     BreakRun.InterruptedStatic = result != MoveResult::Break;
     Motion.BreaksExpected = 0;
     const int counted = Motor.BreaksCounted;
+    report.broken = counted;
     if (counted < 1)
-        return;
-    const bool report = AskToReport(counted);
+        return report;
+    const bool wanted = AskToReport(counted);
     const int recorded = TheDrive().CollectBreaks();
-    if (report)
-        ReportBreaks(recorded);
+    if (wanted)
+        ReportBreaks(recorded, report);
+    return report;
 }

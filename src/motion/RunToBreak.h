@@ -30,8 +30,21 @@ inline constexpr int32_t kConstantStressRate = 1;
 inline constexpr int32_t kConstantStrainRate = 2;
 inline constexpr int32_t kStaticFatigue = 3;
 
+// What one run of the test came to, for whoever started it to judge.
+struct BreakReport {
+    int expected = 0;    // fibers the run was to break
+    int broken = 0;      // breaks counted
+    int rows = 0;        // result rows added: the last `rows` rows of the grid
+    int rowsInFile = 0;  // how many of them, from the first, the data file holds
+    // The file of an export holding every row, when the data file did not
+    // take them all; empty otherwise.
+    QString exportedTo;
+    // Every row is in the data file or in an export.
+    bool Recorded() const { return rowsInFile == rows || !exportedTo.isEmpty(); }
+};
+
 // Runs the whole test; the results go to the grid and the data file.
-void RunToBreak();
+BreakReport RunToBreak();
 
 // What one break position means for the current experiment.
 struct BreakQuantities {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +27,7 @@
 #include "motion/Motion.h"
 #include "motion/MoveCommands.h"
 #include "params/Parameters.h"
+#include "params/SafeFile.h"
 #include "platform/CurlMailer.h"
 #include "sim/SimulatedPortIo.h"
 #include "support/DirectDriveFixture.h"
@@ -44,8 +46,12 @@ public:
     void RunEnded() override { ++ended; }
     void BreakStarting() override { starts << AutoModeStatusText(); }
     void BreakRecorded(const QString& row) override { rows << row; }
+    void RowExported(const QString& row, const QString& file) override {
+        exported << file + ": " + row;
+    }
+    void BreakRetried(const QString& detail) override { retries << detail; }
     void ProblemStopped(const QString& text) override { problem = text; }
-    QStringList statusTexts, starts, rows;
+    QStringList statusTexts, starts, rows, exported, retries;
     QString problem;
     int entered = 0, left = 0, ended = 0;
 };
@@ -365,6 +371,96 @@ TEST_F(AutoSequenceTest, ADataFileLostMidRunOffersTheExportAndTheRunGoesOn) {
     // The last export holds every row of the run.
     const QByteArray exported = ReadFile("export3.csv");
     for (const char* index : {",1:1,", ",1:2,", ",1:3,"}) EXPECT_TRUE(exported.contains(index));
+}
+
+TEST_F(AutoSequenceTest, RowsRecordedNowhereStopTheRunBeforeTheNextFiber) {
+    // The data file takes the first row only, and the export offered then
+    // cannot be written either (its folder does not exist).
+    int appends = 0;
+    SafeFiles.FailFileStep = [&appends](FileStep step) {
+        return step == FileStep::AppendOpen && ++appends > 1;
+    };
+    dialogs.Expect("Check Fiber Position");
+    dialogs.Expect("ERROR WRITING RESULTS TO FILE", Mb::Yes);
+    dialogs.ExpectInput("OPEN FILE FOR EXPORT", Path("no/such/folder/export.csv"));
+    dialogs.Expect("ERROR WRITING EXPORT FILE");
+    dialogs.Expect("RESULTS NOT RECORDED");
+    EXPECT_EQ(Run("AutoLoops 1\r\nBREAK\r\nBREAK\r\nBREAK\r\n"), AutoRunEnd::Problem);
+    SafeFiles.FailFileStep = nullptr;
+    EXPECT_EQ(RigBreaks(), 2);
+    // Only the row the file holds was shown as a result.
+    EXPECT_EQ(view.rows, FileRows());
+    EXPECT_EQ(view.rows.size(), 1);
+    EXPECT_TRUE(view.exported.isEmpty());
+    EXPECT_EQ(view.problem,
+              "Loop 1 of 1, BREAK 2: the result of the break is neither in the data file nor in "
+              "an export");
+    EXPECT_TRUE(dialogs.Last().text.startsWith(view.problem));
+    // The counters stay at the break whose row is lost.
+    EXPECT_EQ(Param.AutoLoopCount, 1);
+    EXPECT_EQ(Param.AutoIndex, 2);
+    EXPECT_TRUE(AutoMode.AutoModeRunning);
+}
+
+TEST_F(AutoSequenceTest, AShortfallKeepsTheRowsOfTheFibersThatBrokeAndSaysHowMany) {
+    KeptMail mailer;
+    Svc().mailer = &mailer;
+    Param.EmailSMTPServer = "mail.lab.example";
+    Param.EmailFrom = "rig@lab.example";
+    Param.EmailTo = "ann@lab.example";
+    Param.EmailSend = true;
+    Param.AutoMaxErrorCount = 2;
+    dialogs.Expect("Check Fiber Position");
+    dialogs.Expect("BREAKS NOT DETECTED");
+    // The loader feeds one fiber where the section breaks two.
+    EXPECT_EQ(Run("AutoLoops 1\r\nBREAK\r\nTestingCount 2\r\n"), AutoRunEnd::Problem);
+    Svc().mailer = nullptr;
+    EXPECT_EQ(RigBreaks(), 2);
+    // A row for each fiber that broke, shown as the file holds it.
+    const QStringList files = FileRows();
+    ASSERT_EQ(files.size(), 2);
+    for (const QString& row : files) EXPECT_EQ(row.split(u',').value(1), "1:1");
+    EXPECT_EQ(view.rows, files);
+    const QString why = "Loop 1 of 1, BREAK 1: breaking the fiber failed: 1 of 2 fibers broke";
+    EXPECT_EQ(view.retries, QStringList{why + " (error 1 of 2)"});
+    EXPECT_EQ(view.problem, why + " (error 2 of 2)");
+    QStringList bodies;
+    for (const MailMessage& mail : mailer.sent)
+        if (mail.subject.endsWith("BREAK FAILED") || mail.subject.endsWith("Problem"))
+            bodies << mail.body;
+    ASSERT_EQ(bodies.size(), 2);
+    for (const QString& body : bodies)
+        EXPECT_TRUE(body.contains("1 of 2 fibers broke")) << body.toStdString();
+}
+
+TEST_F(AutoSequenceTest, RowsAreDatedByTheProgramsClock) {
+    // Three hours of the program's clock pass between the two breaks.
+    bool advanced = false;
+    services.pump.onEveryPump = [this, &advanced] {
+        if (view.rows.size() == 1 && !advanced) {
+            clock.AdvanceSeconds(3 * 3600);
+            advanced = true;
+        }
+    };
+    dialogs.Expect("Check Fiber Position");
+    dialogs.Expect("finished succesfully");
+    EXPECT_EQ(Run("AutoLoops 1\r\nBREAK\r\nBREAK\r\n"), AutoRunEnd::Completed);
+    services.pump.onEveryPump = nullptr;
+    ASSERT_TRUE(advanced);
+    const QStringList files = FileRows();
+    ASSERT_EQ(files.size(), 2);
+    QList<QDateTime> breaks, starts;
+    for (const QString& row : files) {
+        const QStringList cells = row.split(u',');
+        ASSERT_GT(cells.size(), 14);
+        breaks << QDateTime::fromString("20" + cells[11] + " " + cells[12], "yyyy/MM/dd HH:mm:ss");
+        starts << QDateTime::fromString("20" + cells[14].right(17), "yyyy/MM/dd HH:mm:ss");
+    }
+    ASSERT_TRUE(breaks[0].isValid() && breaks[1].isValid() && starts[1].isValid());
+    const qint64 apart = breaks[0].secsTo(breaks[1]);
+    EXPECT_GE(apart, 3 * 3600);
+    EXPECT_LT(apart, 3 * 3600 + 600);
+    EXPECT_GE(breaks[0].secsTo(starts[1]), 3 * 3600);
 }
 
 TEST_F(AutoSequenceTest, StatusMailsGoOutEveryTwoBreaksOfTheRunAndTheFinishMailLast) {

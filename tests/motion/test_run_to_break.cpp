@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -293,6 +295,71 @@ TEST_F(RunToBreakTest, AFileThatTurnsReadOnlyKeepsEveryBreakOnTheGrid) {
     for (int row = 2; row < 5; ++row)
         EXPECT_EQ(Cells(row).mid(3, 7),
                   ExpectedNumbers(Motor.BreakTable[size_t(row - 1)].position));
+}
+
+TEST_F(RunToBreakTest, AFailedWriteOffersOneExportHoldingEveryRowOfTheRun) {
+    struct Case {
+        const char* what;
+        bool failAfterFirst;  // else the file is deleted before the run
+        int answer;
+        int inFile;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"writes fail after the first row", true, Mb::Yes, 1,
+         "2 of the 3 results just made could not be written\rto the data file."},
+        {"the file was deleted", false, Mb::Yes, 0,
+         "3 of the 3 results just made could not be written\rto the data file."},
+        {"the export is declined", true, Mb::No, 1, "2 of the 3 results"},
+    };
+    Param.TestingCount = 3;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString data = Path(QString("data%1.dat").arg(++n));
+        const QString exported = Path(QString("export%1.csv").arg(n));
+        ASSERT_TRUE(file2grd(data));
+        if (!c.failAfterFirst) {
+            ASSERT_TRUE(QFile::remove(data));
+        }
+        LoadFibers(3);
+        int appends = 0;
+        SafeFiles.FailFileStep = [&](FileStep step) {
+            return c.failAfterFirst && step == FileStep::AppendOpen && ++appends > 1;
+        };
+        dialogs.Expect("REPORT RESULTS", Mb::Yes).Expect("ERROR WRITING RESULTS TO FILE", c.answer);
+        if (c.answer == Mb::Yes)
+            dialogs.ExpectInput("OPEN FILE FOR EXPORT", exported);
+        const BreakReport report = RunToBreak();
+        SafeFiles.FailFileStep = nullptr;
+        const auto offer = std::find_if(dialogs.shown.begin(), dialogs.shown.end(), [](auto& d) {
+            return d.title == "ERROR WRITING RESULTS TO FILE";
+        });
+        ASSERT_NE(offer, dialogs.shown.end());
+        EXPECT_TRUE(offer->text.startsWith(c.text)) << offer->text.toStdString();
+        dialogs.shown.clear();
+
+        EXPECT_EQ(Data.grdResults.Rows(), 2 + 3);
+        EXPECT_EQ(report.rows, 3);
+        EXPECT_EQ(report.rowsInFile, c.inFile);
+        if (c.failAfterFirst) {
+            const QList<QStringList> file = ReadWithPythonCsv(data);
+            ASSERT_EQ(file.size(), 1 + c.inFile);
+            EXPECT_EQ(file[1], Cells(2));
+        } else {
+            EXPECT_FALSE(QFile::exists(data));
+        }
+        if (c.answer == Mb::Yes) {
+            EXPECT_EQ(report.exportedTo, exported);
+            EXPECT_TRUE(report.Recorded());
+            const QList<QStringList> out = ReadWithPythonCsv(exported);
+            ASSERT_EQ(out.size(), 1 + 3);
+            for (int row = 2; row < 5; ++row) EXPECT_EQ(out[row - 1], Cells(row)) << row;
+        } else {
+            EXPECT_EQ(report.exportedTo, "");
+            EXPECT_FALSE(report.Recorded());
+        }
+    }
 }
 
 TEST_F(RunToBreakTest, PositionsTheTestCannotUseAreRefusedWithoutAMove) {
