@@ -104,4 +104,56 @@ TEST_F(ControllerSilencePromptTest, BadHexIsReportedAndTheExchangeStillReturns) 
     EXPECT_EQ(dialogs.Last().kind, "MsgBox");
 }
 
+// A run with nobody at the computer: the exchange is retried as often as the
+// limit allows, then given up with a message that says so, whether the
+// controller falls silent or its device goes away.
+class UnattendedSilenceTest : public ScPtyFixture {
+protected:
+    void SetUp() override {
+        ScPtyFixture::SetUp();
+        GiveUpControllerExchangesAfter(1);
+        AskThePersonWhenTheControllerIsSilent();
+        Connect();
+    }
+    void TearDown() override {
+        GiveUpControllerExchangesAfter(ControllerSilencePrompt::kRetryForEver);
+        AskThePersonWhenTheControllerIsSilent();
+        ScPtyFixture::TearDown();
+    }
+};
+
+TEST_F(UnattendedSilenceTest, AnExchangeIsGivenUpAfterItsRetries) {
+    struct Case {
+        const char* name;
+        bool deviceGoes;
+        const char* operation;
+    };
+    const Case cases[] = {
+        {"silent controller", false, "PutGet ?"},
+        {"device gone", true, "Put"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.deviceGoes) {
+            server.reset();
+        } else {
+            FaultPlan plan;
+            plan.silentReplies = -1;
+            Faults(plan);
+        }
+        dialogs.Expect(kTimeout, kRetry).Expect("Given up after 1 retry.");
+        EXPECT_FALSE(RabbitStuff::ReadStatus());
+        EXPECT_FALSE(RabbitGlobals.CommandInProgress);
+        ASSERT_EQ(dialogs.shown.size(), 2u) << dialogs.Transcript().toStdString();
+        EXPECT_TRUE(dialogs.shown[1].text.contains(c.operation))
+            << dialogs.Transcript().toStdString();
+        EXPECT_EQ(dialogs.shown[1].title, kTimeout);
+        dialogs.shown.clear();
+        // The next exchange has its own retries.
+        dialogs.Expect(kTimeout, kRetry).Expect("Given up after 1 retry.");
+        EXPECT_FALSE(RabbitStuff::ReadStatus());
+        dialogs.shown.clear();
+    }
+}
+
 }  // namespace
