@@ -21,10 +21,13 @@ QString TimeoutText(const QString& operation) {
 
 ControllerSilence::Choice ControllerSilencePrompt::Silent(const QString& operation,
                                                           int retriesSoFar) {
-    if (retryLimit_ != kRetryForEver && retriesSoFar >= retryLimit_) {
-        MsgBox(TimeoutText(operation) + "\r\rGiven up after " + QString::number(retriesSoFar) +
-                   (retriesSoFar == 1 ? " retry." : " retries."),
-               Mb::Exclamation, "COMMUNICATIONS TIMEOUT");
+    if (retryLimit_ != kRetryForEver && (givenUp_ || retriesSoFar >= retryLimit_)) {
+        const QString why =
+            givenUp_ ? QStringLiteral("Given up: the System Controller has not answered since.")
+                     : "Given up after " + QString::number(retriesSoFar) +
+                           (retriesSoFar == 1 ? " retry." : " retries.");
+        givenUp_ = true;
+        MsgBox(TimeoutText(operation) + "\r\r" + why, Mb::Exclamation, "COMMUNICATIONS TIMEOUT");
         return Choice::GiveUp;
     }
     MyMsgBoxRequest box;

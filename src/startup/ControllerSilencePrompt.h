@@ -13,12 +13,16 @@ public:
     // The "COMMUNICATIONS TIMEOUT" box until the person retries; Cancel asks
     // whether to end the program, and Yes ends it. With a retry limit, an
     // exchange that has been retried that often is given up instead (the
-    // box says so), so that a run nobody watches comes to an end.
+    // box says so), so that a run nobody watches comes to an end; until an
+    // exchange is answered again, later ones are given up at their first
+    // trouble (a run must not retry every step of a loader move).
     Choice Silent(const QString& operation, int retriesSoFar) override;
+    void Answered() override { givenUp_ = false; }
     void ShowGarbledReply(const QByteArray& reply) override;
 
 private:
     int retryLimit_;
+    bool givenUp_ = false;
 };
 
 // From now on every exchange with the controller that meets trouble asks

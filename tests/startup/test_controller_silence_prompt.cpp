@@ -106,7 +106,8 @@ TEST_F(ControllerSilencePromptTest, BadHexIsReportedAndTheExchangeStillReturns) 
 
 // A run with nobody at the computer: the exchange is retried as often as the
 // limit allows, then given up with a message that says so, whether the
-// controller falls silent or its device goes away.
+// controller falls silent or its device goes away. Until the controller
+// answers again, the exchanges after it are given up at their first trouble.
 class UnattendedSilenceTest : public ScPtyFixture {
 protected:
     void SetUp() override {
@@ -123,18 +124,9 @@ protected:
 };
 
 TEST_F(UnattendedSilenceTest, AnExchangeIsGivenUpAfterItsRetries) {
-    struct Case {
-        const char* name;
-        bool deviceGoes;
-        const char* operation;
-    };
-    const Case cases[] = {
-        {"silent controller", false, "PutGet ?"},
-        {"device gone", true, "Put"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.deviceGoes) {
+    for (const bool deviceGoes : {false, true}) {
+        SCOPED_TRACE(deviceGoes ? "device gone" : "silent controller");
+        if (deviceGoes) {
             server.reset();
         } else {
             FaultPlan plan;
@@ -145,14 +137,23 @@ TEST_F(UnattendedSilenceTest, AnExchangeIsGivenUpAfterItsRetries) {
         EXPECT_FALSE(RabbitStuff::ReadStatus());
         EXPECT_FALSE(RabbitGlobals.CommandInProgress);
         ASSERT_EQ(dialogs.shown.size(), 2u) << dialogs.Transcript().toStdString();
-        EXPECT_TRUE(dialogs.shown[1].text.contains(c.operation))
-            << dialogs.Transcript().toStdString();
         EXPECT_EQ(dialogs.shown[1].title, kTimeout);
         dialogs.shown.clear();
-        // The next exchange has its own retries.
-        dialogs.Expect(kTimeout, kRetry).Expect("Given up after 1 retry.");
+        dialogs.Expect("has not answered since");
         EXPECT_FALSE(RabbitStuff::ReadStatus());
+        EXPECT_EQ(dialogs.shown.size(), 1u) << dialogs.Transcript().toStdString();
         dialogs.shown.clear();
+        if (!deviceGoes) {
+            // Answering again earns the next trouble its retries back.
+            Faults(FaultPlan{});
+            ASSERT_TRUE(RabbitStuff::ReadStatus());
+            FaultPlan once;
+            once.silentReplies = 1;
+            Faults(once);
+            dialogs.Expect(kTimeout, kRetry);
+            EXPECT_TRUE(RabbitStuff::ReadStatus());
+            dialogs.shown.clear();
+        }
     }
 }
 

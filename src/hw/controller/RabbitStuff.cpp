@@ -250,6 +250,8 @@ bool Exchange(const QByteArray& command, int n, const ReplyProgress& progress, b
         }
         RabbitGlobals.Reply = command.isEmpty() ? reply : reply.mid(1);
         RabbitGlobals.Cursor = 1;
+        if (RabbitGlobals.OnSilence)
+            RabbitGlobals.OnSilence->Answered();
         return true;
     }
 }
