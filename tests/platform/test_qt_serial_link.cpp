@@ -46,9 +46,9 @@ TEST(QtSerialLinkErrors, AVanishedLineIsToldOnceAndClosed) {
     std::unique_ptr<SerialLink> link = factory.MakeForCom(1);
     ASSERT_EQ(link->Open(), SerialLink::OpenResult::Ok);
 
+    // Only reads, as an idle program's polls: each meets the failed line.
     server.reset();
     for (int i = 0; i < 50; ++i) {
-        link->Write("?\r");
         link->BytesWaiting();
         link->WaitForInput(0);
         link->ReadAll();
