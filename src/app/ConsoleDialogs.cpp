@@ -41,21 +41,29 @@ static std::pair<int, const char*> DefaultAnswer(int style) {
 // Questions that ask the person to do something at the computer before the
 // program tries again. Nobody is there to do it: taking the default would
 // ask again for ever, so the answer is the one that gives up.
-static bool NeedsSomeoneAtTheComputer(const QString& title) {
-    return title == QLatin1String("HARDWARE DRIVER NOT INSTALLED");
+// (Scanning again for a System Controller that was not found only helps once
+// someone has checked its power and cable.)
+static bool NeedsSomeoneAtTheComputer(const QString& title, const QString& text) {
+    return title == QLatin1String("HARDWARE DRIVER NOT INSTALLED") ||
+           text.startsWith(QLatin1String("No System Controller found!"));
 }
 
 // A question is echoed with the answer it took.
 int ConsoleDialogs::MsgBox(const QString& text, int style, const QString& title) {
     auto [answer, caption] = DefaultAnswer(style);
-    if (NeedsSomeoneAtTheComputer(title) && (style & Mb::ButtonsMask) == Mb::YesNo)
+    if (NeedsSomeoneAtTheComputer(title, text) && (style & Mb::ButtonsMask) == Mb::YesNo)
         std::tie(answer, caption) = std::pair{Mb::No, "No"};
     Say("message", title, caption ? text + " -> " + caption : text);
     return answer;
 }
 
 int ConsoleDialogs::MyMsgBox(const MyMsgBoxRequest& request) {
-    const int answer = request.defaultButton;
+    int answer = request.defaultButton;
+    // The choice after the stored controller port failed: the default scans
+    // once; asked again, the scan found nothing, and the run goes on without
+    // the controller for its caller to end.
+    if (request.title == QLatin1String(kControllerChoiceTitle) && controllerChoices_++ > 0)
+        answer = kGoOnWithoutController;
     QString caption;
     if (answer >= 1 && answer <= 4)
         caption = request.buttons[size_t(answer - 1)];

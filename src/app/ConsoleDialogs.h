@@ -30,7 +30,13 @@ public:
     bool WaitWindow(const QString& title, double seconds) override;
     void ShowLongString(const QString& title, const QString& text, int option) override;
 
+    // The title of the choice start-up offers when the stored controller port
+    // does not answer, and its button that goes on without the controller.
+    static constexpr const char* kControllerChoiceTitle = "SCAN FOR SYSTEM CONTROLLER";
+    static constexpr int kGoOnWithoutController = 2;
+
 private:
+    int controllerChoices_ = 0;
     QString clipboard_;
     QString dataFile_;
     QString lastOpen_;

@@ -10,6 +10,9 @@
 #include "app/HeadlessAppWindows.h"
 #include "app/HeadlessAutoRun.h"
 #include "app/ProgramServices.h"
+#include "hw/controller/RabbitStuff.h"
+#include "program/ProgramGlobals.h"
+#include "startup/ControllerSilencePrompt.h"
 #include "startup/Startup.h"
 
 namespace {
@@ -32,6 +35,14 @@ int EndScriptRun(int status) {
     return status;
 }
 
+// Nobody can check the System Controller's cable or power: an exchange that
+// has met trouble this often is given up, and the move it served fails.
+constexpr int kUnattendedControllerRetries = 3;
+
+bool ControllerMissing() {
+    return Prog.Rabbit && !RabbitGlobals.Found;
+}
+
 }  // namespace
 
 int RunHeadless(ProgramKind kind, const CommandLine& line, int argc, char** argv) {
@@ -47,9 +58,16 @@ int RunHeadless(ProgramKind kind, const CommandLine& line, int argc, char** argv
 
     const bool simulate = services.SimulatedApparatus(line.simulate);
     HeadlessAppWindows windows(process);
+    GiveUpControllerExchangesAfter(kUnattendedControllerRetries);
     try {
         if (!services.StartUp(kind, windows, simulate))
             return 0;
+        // Without its controller the program can do nothing a run without
+        // windows is for.
+        if (ControllerMissing()) {
+            std::fputs("No System Controller: the program cannot start\n", stderr);
+            return EndScriptRun(kRunFailedToStart);
+        }
         if (!line.script.isEmpty())
             return EndScriptRun(RunScriptHeadless(line.script, line.dataFile));
     } catch (const ProgramEnded& ended) {

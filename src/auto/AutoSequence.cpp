@@ -55,6 +55,8 @@ QString MoveEndingText(MoveResult result) {
             return QStringLiteral("the load was too high");
         case MoveResult::LocalControl:
             return QStringLiteral("the drive was in local control");
+        case MoveResult::NoReply:
+            return QStringLiteral("the System Controller stopped answering");
         default:
             return QStringLiteral("the move ended with status ") + QString::number(int(result));
     }

@@ -48,14 +48,20 @@ QtSerialLink::QtSerialLink(const QString& devicePath, SerialErrorEvent onError)
 }
 
 // Faults of an open line only: a failed open is the caller's answer, and a
-// poll that found nothing waiting is no fault at all.
+// poll that found nothing waiting is no fault at all. A line whose read or
+// write failed keeps failing (a pseudo-terminal whose other side closed
+// reads an error on every poll), so the port is closed at the first fault.
 void QtSerialLink::PortError(QSerialPort::SerialPortError error) {
     switch (error) {
         case QSerialPort::WriteError:
         case QSerialPort::ReadError:
         case QSerialPort::ResourceError:
         case QSerialPort::UnknownError:
-            if (onError_ && port_.isOpen())
+            if (!port_.isOpen())
+                break;
+            port_.close();
+            port_.clearError();
+            if (onError_)
                 onError_(kSerialErrorEventBase + int(error));
             break;
         default:
@@ -117,8 +123,20 @@ int QtSerialLink::BytesWaiting() {
     // even where no event loop runs.
     if (port_.bytesAvailable() == 0)
         port_.waitForReadyRead(0);
+    return Readable() ? int(port_.bytesAvailable()) : 0;
+}
+
+bool QtSerialLink::WaitForInput(int milliseconds) {
+    if (!port_.isOpen())
+        return false;
+    if (port_.bytesAvailable() == 0)
+        port_.waitForReadyRead(std::max(milliseconds, 0));
+    return Readable() && port_.bytesAvailable() > 0;
+}
+
+bool QtSerialLink::Readable() {
     CloseOnLostDevice();
-    return port_.isOpen() ? int(port_.bytesAvailable()) : 0;
+    return port_.isOpen();
 }
 
 QByteArray QtSerialLink::ReadAll() {

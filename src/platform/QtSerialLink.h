@@ -23,6 +23,8 @@ inline constexpr const char* kSerialDeviceSetting = "SerialDevice";
 
 // Told of a fault on an open line (a read or write that failed, a device
 // that went away), with its event number: 1000 + the serial port's error.
+// The link closes on the fault, so one fault is told once, not again on
+// every poll of a line that has gone; opening the link again re-arms it.
 using SerialErrorEvent = std::function<void(int eventNumber)>;
 inline constexpr int kSerialErrorEventBase = 1000;
 
@@ -36,6 +38,7 @@ public:
     bool Write(const QByteArray& bytes) override;
     int BytesWaiting() override;
     QByteArray ReadAll() override;
+    bool WaitForInput(int milliseconds) override;
     int OutputQueued() override;
     void DiscardOutput() override;
     void DiscardInput() override;
@@ -44,6 +47,7 @@ private:
     // A device that has gone away leaves the port closed, so a retry can
     // open it again once it is back.
     void CloseOnLostDevice();
+    bool Readable();
     void PortError(QSerialPort::SerialPortError error);
     QString path_;
     QSerialPort port_;

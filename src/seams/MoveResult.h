@@ -15,6 +15,9 @@ enum class MoveResult : uint8_t {
     LocalControl = 10,
     Moving = 11,  // never final
     Paused = 12,  // paused by the operator at the apparatus; never final
+    // No controller state: the controller stopped answering and the exchange
+    // was given up, so how the move ended is unknown.
+    NoReply = 100,
 };
 
 // A result the move loop goes on from.

@@ -31,6 +31,10 @@ public:
     virtual int BytesWaiting() = 0;
     // Everything received so far; empty when nothing is waiting.
     virtual QByteArray ReadAll() = 0;
+    // Sleeps until bytes are waiting or `milliseconds` have passed, so that
+    // whoever waits for a reply does not spin. Returns at once when the link
+    // is closed. True when bytes are waiting.
+    virtual bool WaitForInput(int milliseconds) = 0;
     // Bytes written but not yet handed to the line, and the room the output
     // buffer has in all.
     virtual int OutputQueued() = 0;

@@ -5,10 +5,33 @@
 #include "seams/Services.h"
 #include "startup/ProgramEnd.h"
 
-ControllerSilence::Choice ControllerSilencePrompt::Silent(const QString& operation) {
+namespace {
+
+int& RetryLimitForNewPrompts() {
+    static int limit = ControllerSilencePrompt::kRetryForEver;
+    return limit;
+}
+
+QString TimeoutText(const QString& operation) {
+    return "Communications with System Controller timed out during \"" + operation +
+           "\". Check that the System Controller is functioning and connected to the PC.";
+}
+
+}  // namespace
+
+ControllerSilence::Choice ControllerSilencePrompt::Silent(const QString& operation,
+                                                          int retriesSoFar) {
+    if (retryLimit_ != kRetryForEver && (givenUp_ || retriesSoFar >= retryLimit_)) {
+        const QString why =
+            givenUp_ ? QStringLiteral("Given up: the System Controller has not answered since.")
+                     : "Given up after " + QString::number(retriesSoFar) +
+                           (retriesSoFar == 1 ? " retry." : " retries.");
+        givenUp_ = true;
+        MsgBox(TimeoutText(operation) + "\r\r" + why, Mb::Exclamation, "COMMUNICATIONS TIMEOUT");
+        return Choice::GiveUp;
+    }
     MyMsgBoxRequest box;
-    box.message = "Communications with System Controller timed out during \"" + operation +
-                  "\". Check that the System Controller is functioning and connected to the PC.";
+    box.message = TimeoutText(operation);
     box.buttons = {"&Cancel", "&Retry", QString(), QString()};
     box.icon = Mb::Exclamation;
     box.title = "COMMUNICATIONS TIMEOUT";
@@ -29,7 +52,12 @@ void ControllerSilencePrompt::ShowGarbledReply(const QByteArray& reply) {
 }
 
 void AskThePersonWhenTheControllerIsSilent() {
-    // It holds no state: one for the whole run.
+    // It holds no state but its limit: one for the whole run.
     static ControllerSilencePrompt prompt;
+    prompt = ControllerSilencePrompt(RetryLimitForNewPrompts());
     RabbitGlobals.OnSilence = &prompt;
+}
+
+void GiveUpControllerExchangesAfter(int retries) {
+    RetryLimitForNewPrompts() = retries;
 }

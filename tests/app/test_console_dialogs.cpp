@@ -23,6 +23,26 @@ TEST(ConsoleDialogsTest, QuestionsTakeTheirDefaultUnlessNobodyCouldActOnIt) {
         SCOPED_TRACE(c.title);
         EXPECT_EQ(dialogs.MsgBox("text", c.style, c.title), c.answer);
     }
+    // Scanning again for a controller that was not found: nobody has checked
+    // its cable, so the scan is not repeated.
+    EXPECT_EQ(dialogs.MsgBox("No System Controller found!  Re-scan?\r\rMake sure:",
+                             Mb::YesNo | Mb::Question, QString()),
+              Mb::No);
+}
+
+// The choice after the stored controller port failed: the first time the
+// default scan; asked again (the scan found nothing), the run goes on
+// without the controller instead of scanning for ever.
+TEST(ConsoleDialogsTest, TheControllerChoiceScansOnceThenGoesOnWithout) {
+    ConsoleDialogs dialogs;
+    MyMsgBoxRequest box;
+    box.title = "SCAN FOR SYSTEM CONTROLLER";
+    box.buttons = {"&Scan", "&Continue", "&Exit program", QString()};
+    EXPECT_EQ(dialogs.MyMsgBox(box), 1);
+    EXPECT_EQ(dialogs.MyMsgBox(box), 2);
+    EXPECT_EQ(dialogs.MyMsgBox(box), 2);
+    box.title = "ANOTHER QUESTION";
+    EXPECT_EQ(dialogs.MyMsgBox(box), 1);
 }
 
 }  // namespace

@@ -34,4 +34,28 @@ TEST(QtSerialLinkErrors, AVanishedLineIsReportedAsAnEventAboveOneThousand) {
     EXPECT_GT(events.front(), kSerialErrorEventBase);
 }
 
+// A line whose other end has gone fails every read from then on: it is told
+// once and closed, not told again on every poll.
+TEST(QtSerialLinkErrors, AVanishedLineIsToldOnceAndClosed) {
+    auto server = std::make_unique<PtyServer>();
+    QString error;
+    ASSERT_TRUE(server->Open(&error)) << error.toStdString();
+    QtSerialLinkFactory factory({{1, server->SlavePath()}});
+    std::vector<int> events;
+    factory.SetErrorEvent([&events](int eventNumber) { events.push_back(eventNumber); });
+    std::unique_ptr<SerialLink> link = factory.MakeForCom(1);
+    ASSERT_EQ(link->Open(), SerialLink::OpenResult::Ok);
+
+    // Only reads, as an idle program's polls: each meets the failed line.
+    server.reset();
+    for (int i = 0; i < 50; ++i) {
+        link->BytesWaiting();
+        link->WaitForInput(0);
+        link->ReadAll();
+    }
+    EXPECT_EQ(events.size(), 1u);
+    EXPECT_FALSE(link->IsOpen());
+    EXPECT_FALSE(link->WaitForInput(10));
+}
+
 }  // namespace

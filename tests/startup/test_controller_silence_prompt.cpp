@@ -104,4 +104,57 @@ TEST_F(ControllerSilencePromptTest, BadHexIsReportedAndTheExchangeStillReturns) 
     EXPECT_EQ(dialogs.Last().kind, "MsgBox");
 }
 
+// A run with nobody at the computer: the exchange is retried as often as the
+// limit allows, then given up with a message that says so, whether the
+// controller falls silent or its device goes away. Until the controller
+// answers again, the exchanges after it are given up at their first trouble.
+class UnattendedSilenceTest : public ScPtyFixture {
+protected:
+    void SetUp() override {
+        ScPtyFixture::SetUp();
+        GiveUpControllerExchangesAfter(1);
+        AskThePersonWhenTheControllerIsSilent();
+        Connect();
+    }
+    void TearDown() override {
+        GiveUpControllerExchangesAfter(ControllerSilencePrompt::kRetryForEver);
+        AskThePersonWhenTheControllerIsSilent();
+        ScPtyFixture::TearDown();
+    }
+};
+
+TEST_F(UnattendedSilenceTest, AnExchangeIsGivenUpAfterItsRetries) {
+    for (const bool deviceGoes : {false, true}) {
+        SCOPED_TRACE(deviceGoes ? "device gone" : "silent controller");
+        if (deviceGoes) {
+            server.reset();
+        } else {
+            FaultPlan plan;
+            plan.silentReplies = -1;
+            Faults(plan);
+        }
+        dialogs.Expect(kTimeout, kRetry).Expect("Given up after 1 retry.");
+        EXPECT_FALSE(RabbitStuff::ReadStatus());
+        EXPECT_FALSE(RabbitGlobals.CommandInProgress);
+        ASSERT_EQ(dialogs.shown.size(), 2u) << dialogs.Transcript().toStdString();
+        EXPECT_EQ(dialogs.shown[1].title, kTimeout);
+        dialogs.shown.clear();
+        dialogs.Expect("has not answered since");
+        EXPECT_FALSE(RabbitStuff::ReadStatus());
+        EXPECT_EQ(dialogs.shown.size(), 1u) << dialogs.Transcript().toStdString();
+        dialogs.shown.clear();
+        if (!deviceGoes) {
+            // Answering again earns the next trouble its retries back.
+            Faults(FaultPlan{});
+            ASSERT_TRUE(RabbitStuff::ReadStatus());
+            FaultPlan once;
+            once.silentReplies = 1;
+            Faults(once);
+            dialogs.Expect(kTimeout, kRetry);
+            EXPECT_TRUE(RabbitStuff::ReadStatus());
+            dialogs.shown.clear();
+        }
+    }
+}
+
 }  // namespace

@@ -143,8 +143,10 @@ void ControllerDrive::Poll() {
     ApTimer::Restart(move_.poll);
     const std::optional<ControllerCodec::Status> status = RabbitStuff::ReadStatus();
     if (!status) {
-        // The port has gone (the program is ending): nothing more to watch.
-        move_.result = MoveResult::StoppedByUser;
+        // No port: the program is ending, nothing more to watch. With a port,
+        // the controller stopped answering and the exchange was given up: the
+        // move failed, and whoever runs it counts that as a failure.
+        move_.result = RabbitGlobals.Port ? MoveResult::NoReply : MoveResult::StoppedByUser;
         return;
     }
     Motor.MotorPosition = status->position;

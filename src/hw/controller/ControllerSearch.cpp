@@ -39,8 +39,10 @@ QByteArray ReadVersionReply(SerialLink& port) {
     while (!ApTimer::Expired(timer)) {
         DoEvents();
         text += port.ReadAll();
-        if (VersionReplyComplete(text))
+        if (VersionReplyComplete(text) || !port.IsOpen())
             break;
+        // Sleeps until bytes come instead of spinning; never past the second.
+        port.WaitForInput(int(std::clamp(1000.0 * ApTimer::Remaining(timer), 0.0, 10.0)));
     }
     return text;
 }
@@ -175,6 +177,7 @@ bool ConnectController(int comNumber) {
 }
 
 void ClosePort() {
+    DropHeldCommands();
     RabbitGlobals.Port.reset();
 }
 

@@ -15,9 +15,12 @@ public:
 
     virtual ~ControllerSilence() = default;
     // The exchange `operation` ("PutGet ?", "Short string (6 of 12)", "Bad
-    // hex" ...) met trouble. Retry: the controller is told to stop and the
-    // exchange goes on; GiveUp: the exchange returns nothing.
-    virtual Choice Silent(const QString& operation) = 0;
+    // hex" ...) met trouble after `retriesSoFar` retries of this exchange.
+    // Retry: the controller is told to stop and the exchange goes on;
+    // GiveUp: the exchange returns nothing.
+    virtual Choice Silent(const QString& operation, int retriesSoFar) = 0;
+    // An exchange got its reply.
+    virtual void Answered() {}
     // A reply with a character that is no hex digit, taken after Retry: shown
     // as it came.
     virtual void ShowGarbledReply(const QByteArray& reply) = 0;

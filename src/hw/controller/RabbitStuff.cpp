@@ -21,10 +21,14 @@ SerialLink* Link() {
     return RabbitGlobals.Port.get();
 }
 
-// Marks an exchange as running for as long as it lasts.
+// Marks an exchange as running for as long as it lasts. The first of nested
+// guards (an exchange's own stop commands run inside it) starts the count of
+// retries afresh.
 class CommandGuard {
 public:
     CommandGuard() : previous_(RabbitGlobals.CommandInProgress) {
+        if (!previous_)
+            RabbitGlobals.ExchangeRetries = 0;
         RabbitGlobals.CommandInProgress = true;
     }
     ~CommandGuard() { RabbitGlobals.CommandInProgress = previous_; }
@@ -34,6 +38,30 @@ public:
 private:
     bool previous_;
 };
+
+// A command that wants no data back and came while another exchange waited
+// (a window's event let through by that wait): it is sent once the exchange
+// has ended, in the order the commands came.
+struct HeldCommand {
+    QByteArray command;
+    bool echoed;  // sent as an exchange whose echo is awaited
+};
+std::vector<HeldCommand>& HeldCommands() {
+    static std::vector<HeldCommand> held;
+    return held;
+}
+
+void SendHeldCommands();
+
+// The longest a wait for the line may sleep: short enough that window
+// events keep running, and never past the earlier of the two deadlines.
+constexpr double kWaitSliceMs = 10;
+
+int WaitSliceMs(const ApTimerRecord& silence, const ApTimerRecord& cap) {
+    const double remainingMs =
+        1000.0 * std::min(ApTimer::Remaining(silence), ApTimer::Remaining(cap));
+    return int(std::clamp(remainingMs, 0.0, kWaitSliceMs));
+}
 
 // Where the reply starts in `buffer`: the letter's first occurrence, or the
 // start when no letter is expected; -1 when it has not come.
@@ -54,14 +82,40 @@ bool ReplyComplete(const QByteArray& buffer, char letter, int n, bool raw) {
 }
 
 void SendCommand(const QByteArray& command) {
-    CommandGuard guard;
-    (void)Put(command);
+    if (RabbitGlobals.CommandInProgress) {
+        HeldCommands().push_back({command, false});
+        return;
+    }
+    {
+        CommandGuard guard;
+        (void)Put(command);
+    }
+    SendHeldCommands();
 }
+
+// Sends what came during the exchange that has just ended, oldest first.
+// Whatever comes while one of them is being sent queues behind the rest.
+void SendHeldCommands() {
+    while (!RabbitGlobals.CommandInProgress && !HeldCommands().empty()) {
+        const HeldCommand next = HeldCommands().front();
+        HeldCommands().erase(HeldCommands().begin());
+        if (next.echoed)
+            (void)PutGet(next.command, 0);
+        else
+            SendCommand(next.command);
+    }
+}
+
+bool Exchange(const QByteArray& command, int n, const ReplyProgress& progress, bool raw);
 
 }  // namespace
 
 bool CommandInProgress() {
     return RabbitGlobals.CommandInProgress;
+}
+
+void DropHeldCommands() {
+    HeldCommands().clear();
 }
 
 bool Put(const QByteArray& text) {
@@ -72,12 +126,22 @@ bool Put(const QByteArray& text) {
         SerialLink* port = Link();
         if (!port)
             return false;
+        // A line that has gone (closed on its fault) takes nothing: that is
+        // trouble at once, not after the time-out.
+        if (!port->IsOpen()) {
+            if (!CommsTimeout("Put"))
+                return false;
+            continue;
+        }
         if (port->OutputBufferSize() - port->OutputQueued() >= line.size()) {
             qCDebug(lcControllerWire, "-> %s", text.toPercentEncoding(" !?").constData());
             port->Write(line);
             return true;
         }
         DoEvents();
+        // The output drains at the line's pace: sleep a slice meanwhile (an
+        // arrival ends the sleep early, which does no harm).
+        port->WaitForInput(WaitSliceMs(timer, timer));
         if (ApTimer::Expired(timer)) {
             if (!CommsTimeout("Put"))
                 return false;
@@ -108,20 +172,47 @@ QByteArray Get(char letter, int n, const ReplyProgress& progress, bool raw) {
         }
         if (ReplyComplete(buffer, letter, n, raw))
             break;
+        // A line that has gone brings nothing more; the caller reports it.
+        if (!port || !port->IsOpen())
+            break;
         if (ApTimer::Expired(timer) || ApTimer::Expired(cap)) {
             // What came is not the reply; the caller reports the time-out.
             if (ApTimer::Expired(cap))
                 buffer.clear();
             break;
         }
+        // Sleeps until bytes come (or a slice passes) instead of spinning.
+        port->WaitForInput(WaitSliceMs(timer, cap));
     }
     qCDebug(lcControllerWire, "<- %s", buffer.toPercentEncoding(" !?").constData());
     const qsizetype at = ReplyStart(buffer, letter);
     return at < 0 ? QByteArray() : buffer.mid(at);
 }
 
+// One exchange at a time: the reply waited for belongs to the exchange that
+// waits. Whatever starts during another's wait (a window event it let
+// through) would take that reply from it, so a command that wants no data
+// back waits for the exchange to end, and a read is refused: its caller gets
+// nothing, as a periodic refresh that is skipped.
 bool PutGet(const QByteArray& command, int n, const ReplyProgress& progress, bool raw) {
-    CommandGuard guard;
+    if (RabbitGlobals.CommandInProgress) {
+        if (n > 0 || command.isEmpty())
+            return false;
+        HeldCommands().push_back({command, true});
+        return true;
+    }
+    bool answered = false;
+    {
+        CommandGuard guard;
+        answered = Exchange(command, n, progress, raw);
+    }
+    SendHeldCommands();
+    return answered;
+}
+
+namespace {
+
+bool Exchange(const QByteArray& command, int n, const ReplyProgress& progress, bool raw) {
     const char letter = command.isEmpty() ? 0 : command[0];
     for (;;) {
         if (!Link())
@@ -159,9 +250,13 @@ bool PutGet(const QByteArray& command, int n, const ReplyProgress& progress, boo
         }
         RabbitGlobals.Reply = command.isEmpty() ? reply : reply.mid(1);
         RabbitGlobals.Cursor = 1;
+        if (RabbitGlobals.OnSilence)
+            RabbitGlobals.OnSilence->Answered();
         return true;
     }
 }
+
+}  // namespace
 
 int32_t GetHex(int width) {
     FieldReader reader(RabbitGlobals.Reply);
@@ -183,8 +278,10 @@ float GetReal() {
 
 bool CommsTimeout(const QString& operation) {
     ControllerSilence* handler = RabbitGlobals.OnSilence;
-    if (!handler || handler->Silent(operation) == ControllerSilence::Choice::GiveUp)
+    if (!handler || handler->Silent(operation, RabbitGlobals.ExchangeRetries) ==
+                        ControllerSilence::Choice::GiveUp)
         return false;
+    ++RabbitGlobals.ExchangeRetries;
     // Retry: stop whatever the controller is doing and let the caller try
     // again. A device that went away and came back is opened again.
     SerialLink* port = Link();
@@ -193,7 +290,9 @@ bool CommsTimeout(const QString& operation) {
     port->DiscardOutput();
     if (!port->IsOpen())
         port->Open();
-    (void)Put("\r!\r!\r");
+    // A device that is still gone hears nothing; the retry itself finds so.
+    if (port->IsOpen())
+        (void)Put("\r!\r!\r");
     return true;
 }
 

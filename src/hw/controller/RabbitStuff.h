@@ -37,8 +37,10 @@ struct RabbitStuffState {
     QString FirmwareVersion;
     bool Found = false;  // the controller was found at start-up
     // Set while an exchange runs; timer-driven polls leave the port alone
-    // while it is set.
+    // while it is set, and an exchange asked for meanwhile does not start.
     bool CommandInProgress = false;
+    // Retries the exchange under way has made after trouble.
+    int ExchangeRetries = 0;
     // Third switch of "S": the maximum-step-rate flag of the step-rate set-up.
     bool MaxStepRateSwitch = false;
 
@@ -102,6 +104,10 @@ QByteArray Get(char letter, int n, const ReplyProgress& progress = {}, bool raw 
 // goes to the reply buffer with the cursor at 1. Time-outs, short replies
 // and bad hex go to the installed handler. False when no port is open or
 // the handler gave up (or none is installed).
+// Asked while another exchange is in progress (from a window event its wait
+// let through), a read (n > 0) is refused and returns false at once; a
+// command with no data (n == 0), like every command below that wants no
+// reply, is held and sent when that exchange has ended.
 bool PutGet(const QByteArray& command, int n, const ReplyProgress& progress = {}, bool raw = false);
 // Fields of the reply buffer at the cursor, advancing it.
 int32_t GetHex(int width);
@@ -114,7 +120,9 @@ bool CommandInProgress();
 
 // Opens the controller's port for the run; false when it cannot be opened.
 bool OpenControllerPort(int comNumber);
+// Closes the port; commands still held for it are dropped.
 void ClosePort();
+void DropHeldCommands();
 
 // ---- Commands ----
 

@@ -118,4 +118,18 @@ TEST_F(ControllerDriveTest, WithoutAControllerNothingIsReadOrMoved) {
     EXPECT_FALSE(drive.StartMove({100, 1000, 0, 0}));
 }
 
+// A controller that stops answering in the middle of a move, once the
+// exchange is given up: the move fails as unanswered (which automatic mode
+// counts as an error and tries again), not as stopped by the person (which
+// would end the run).
+TEST_F(ControllerDriveTest, AMoveWhoseControllerStopsAnsweringEndsUnanswered) {
+    RabbitGlobals.OnSilence = nullptr;  // gives up at the first trouble
+    ASSERT_TRUE(drive.StartMove(MoveRequest{50000, 100, 0, 0}));
+    AwaitMoving();
+    FaultPlan plan;
+    plan.silentReplies = -1;
+    Faults(plan);
+    EXPECT_EQ(Run().result, MoveResult::NoReply);
+}
+
 }  // namespace

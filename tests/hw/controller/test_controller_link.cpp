@@ -13,7 +13,7 @@ namespace {
 class ScriptedSilence : public ControllerSilence {
 public:
     explicit ScriptedSilence(Choice answer) : answer(answer) {}
-    Choice Silent(const QString& operation) override {
+    Choice Silent(const QString& operation, int) override {
         heard << operation;
         return answer;
     }
@@ -21,6 +21,34 @@ public:
     Choice answer;
     QStringList heard;
     QList<QByteArray> garbled;
+};
+
+// Counts how often the exchange looks at the line and how often it sleeps.
+class CountingLink : public SerialLink {
+public:
+    explicit CountingLink(std::unique_ptr<SerialLink> inner) : inner_(std::move(inner)) {}
+    OpenResult Open() override { return inner_->Open(); }
+    void Close() override { inner_->Close(); }
+    bool IsOpen() override { return inner_->IsOpen(); }
+    QString DeviceName() const override { return inner_->DeviceName(); }
+    bool Write(const QByteArray& bytes) override { return inner_->Write(bytes); }
+    int BytesWaiting() override { return inner_->BytesWaiting(); }
+    QByteArray ReadAll() override {
+        ++reads;
+        return inner_->ReadAll();
+    }
+    bool WaitForInput(int milliseconds) override {
+        ++waits;
+        return inner_->WaitForInput(milliseconds);
+    }
+    int OutputQueued() override { return inner_->OutputQueued(); }
+    void DiscardOutput() override { inner_->DiscardOutput(); }
+    void DiscardInput() override { inner_->DiscardInput(); }
+    int reads = 0;
+    int waits = 0;
+
+private:
+    std::unique_ptr<SerialLink> inner_;
 };
 
 class ControllerLinkTest : public ScPtyFixture {
@@ -190,6 +218,64 @@ TEST_F(ControllerLinkTest, TheHandlerHearsEachTroubleAndRetryCarriesOn) {
         EXPECT_EQ(server->Received().count("\r!\r!\r"), ++stops) << c.name;
     }
     EXPECT_TRUE(dialogs.shown.empty()) << dialogs.Transcript().toStdString();
+}
+
+// Waiting two seconds for a silent controller sleeps on the line between
+// looks instead of polling it flat out (which made hundreds of thousands of
+// looks): at most one look per slice of the wait, plus the arrivals.
+TEST_F(ControllerLinkTest, WaitingForASilentControllerSleepsBetweenLooks) {
+    auto counting = std::make_unique<CountingLink>(ports->MakeForCom(kSimulatorCom));
+    CountingLink* link = counting.get();
+    RabbitStuff::ClosePort();
+    RabbitGlobals.Port = std::move(counting);
+    ASSERT_EQ(link->Open(), SerialLink::OpenResult::Ok);
+    FaultPlan plan;
+    plan.silentReplies = -1;
+    Faults(plan);
+    EXPECT_FALSE(RabbitStuff::ReadStatus());
+    EXPECT_GT(link->waits, 0);
+    // Two seconds in slices of 10 ms: about 200 looks.
+    EXPECT_LT(link->reads, 1000);
+}
+
+// A window event let through while an exchange waits must not start an
+// exchange of its own: it would take the waiting exchange's reply. A read
+// asked for meanwhile gets nothing; commands are sent, in order, once the
+// exchange has ended.
+TEST_F(ControllerLinkTest, AnExchangeAskedForDuringAnotherWaitsOrIsSkipped) {
+    ScriptedSilence retries(ControllerSilence::Choice::Retry);
+    RabbitGlobals.OnSilence = &retries;
+    FaultPlan plan;
+    plan.chunkSize = 3;
+    plan.chunkDelayMs = 60;
+    Faults(plan);
+    bool nestedDone = false;
+    std::optional<ControllerCodec::LoadStatus> nestedRead;
+    bool nestedSetup = false;
+    const bool answered = RabbitStuff::PutGet("?", ControllerCodec::kStatusLength, [&](int) {
+        if (nestedDone)
+            return;
+        nestedDone = true;
+        nestedRead = RabbitStuff::ReadLoadStatus();
+        nestedSetup = RabbitStuff::WriteOutputPort(0x06);
+        RabbitStuff::SetPosition(77);
+    });
+    ASSERT_TRUE(nestedDone);
+    // The status request kept its reply: no trouble was heard.
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(nestedRead);
+    EXPECT_TRUE(nestedSetup);
+    EXPECT_TRUE(retries.heard.isEmpty()) << retries.heard.join("; ").toStdString();
+    EXPECT_FALSE(RabbitStuff::CommandInProgress());
+    // The held commands went out after the status request, in order.
+    EXPECT_EQ(RabbitStuff::ReadStatus()->position, 77);
+    EXPECT_EQ(Sim([](ControllerModel& m) { return m.OutputByte(); }), 0x06);
+    const QByteArray received = server->Received();
+    const qsizetype status = received.indexOf("?\r");
+    const qsizetype output = received.indexOf("W0606\r", status);
+    EXPECT_LT(status, output);
+    EXPECT_LT(output, received.indexOf("s0000004D\r", output));
+    EXPECT_FALSE(received.contains("L\r"));
 }
 
 }  // namespace
