@@ -1,6 +1,7 @@
 #include "data/OpenDataFile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QStandardPaths>
 
 #include "program/ProgramGlobals.h"
@@ -17,7 +18,11 @@ const char* const kFilter =
 QString StartingFolder() {
     if (Param.DebugMode)
         return Prog.AppPath.isEmpty() ? QCoreApplication::applicationDirPath() : Prog.AppPath;
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // A new account may have no documents folder yet; a dialog told to start
+    // in a folder that does not exist starts in the working directory.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir().mkpath(documents);
+    return documents;
 }
 
 FileDialogRequest OpenRequest() {

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "params/SafeFile.h"
 #include "params/TextCodec.h"
@@ -54,6 +55,17 @@ QString Unquoted(QString text) {
     while (text.startsWith('"')) text.remove(0, 1);
     while (text.endsWith('"')) text.chop(1);
     return text;
+}
+
+// Loads are worked out in single precision: a record with a number beyond
+// its range (c = 1e308) would give no load at all, only infinities.
+bool NumbersFitSingle(const CalibrationRecord& r) {
+    for (const QString* field : {&r.m, &r.dm, &r.c, &r.dc, &r.b, &r.db, &r.xbar, &r.zero}) {
+        const std::optional<double> value = Number(*field);
+        if (value && std::fabs(*value) > double(std::numeric_limits<float>::max()))
+            return false;
+    }
+    return true;
 }
 
 // Whole number as the channel field is read: halves to even.
@@ -292,7 +304,11 @@ CalFileResult ReadCalibrationFile(const QString& path, CalibrationRecord& record
         return CalFileResult::Invalid;
     QByteArray scratch;
     const QString line = QString::fromUtf8(LineAsUtf8(head.left(end), scratch));
-    return TextToCalibration(line, record) ? CalFileResult::Ok : CalFileResult::Invalid;
+    CalibrationRecord read;
+    if (!TextToCalibration(line, read) || !NumbersFitSingle(read))
+        return CalFileResult::Invalid;
+    record = read;
+    return CalFileResult::Ok;
 }
 
 std::optional<QString> WriteCalibrationFile(const QString& path, const CalibrationRecord& record) {

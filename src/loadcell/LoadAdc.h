@@ -99,8 +99,8 @@ bool ForceZero();
 
 enum class CalFileResult { Ok, Invalid, Unreadable };
 // The record in the first line of a ".cal" file. Invalid when the line is
-// not a record's text form (or far longer than one); Unreadable when the
-// file cannot be read.
+// not a record's text form (or far longer than one) or holds a number beyond
+// single precision; Unreadable when the file cannot be read.
 CalFileResult ReadCalibrationFile(const QString& path, CalibrationRecord& record);
 // Writes the record's text form, without a line end, in Windows-1252; the
 // file is replaced only once the whole text is on the disk. Empty on

@@ -253,12 +253,16 @@ void SetFromLine(const ParamRef& value, const PValue& minimum, const PValue& max
                 ReportLineOutOfRange(minimum, maximum, units);
                 return;
             }
+            // A refused value is shown as the line gave it: written out in
+            // full, 1e308 would be 309 digits.
+            const QString given = s.lineValue;
             if (fromFile)
                 s.lineValue = ValueText(value);
             if (IsBoolRef(value))
                 return;
             if (OutsideBounds(value, minimum, maximum)) {
                 *v = old;
+                s.lineValue = given;
                 ReportLineOutOfRange(minimum, maximum, units);
             }
         },

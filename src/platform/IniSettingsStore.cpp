@@ -1,9 +1,13 @@
 #include "platform/IniSettingsStore.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTextStream>
+#include <fcntl.h>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -54,6 +58,20 @@ std::optional<QString> RawIniValue(const QString& fileName, const QString& secti
     return std::nullopt;
 }
 
+// The file holds the enciphered e-mail password: only its owner may read
+// it. It is made owner-only before anything is written into it, and the
+// settings library keeps the permissions of the file it replaces.
+void MakeOwnerOnly(const QString& fileName) {
+    if (!QFile::exists(fileName)) {
+        QDir().mkpath(QFileInfo(fileName).absolutePath());
+        const int fd = ::open(QFile::encodeName(fileName).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 }  // namespace
 
 IniSettingsStore::IniSettingsStore()
@@ -76,10 +94,16 @@ QString IniSettingsStore::Get(const QString& section, const QString& key,
 }
 
 void IniSettingsStore::Set(const QString& section, const QString& key, const QString& text) {
+    if (!madeOwnerOnly_) {
+        MakeOwnerOnly(settings_->fileName());
+        madeOwnerOnly_ = true;
+    }
     settings_->setValue(section + "/" + key, text);
 }
 
 bool IniSettingsStore::Flush() {
     settings_->sync();
+    if (QFile::exists(settings_->fileName()))
+        MakeOwnerOnly(settings_->fileName());
     return settings_->status() == QSettings::NoError;
 }

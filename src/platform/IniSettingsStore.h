@@ -20,4 +20,5 @@ public:
 
 private:
     std::unique_ptr<QSettings> settings_;
+    bool madeOwnerOnly_ = false;  // the file, before the first value goes in
 };

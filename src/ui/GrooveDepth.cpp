@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 
 #include "seams/Services.h"
 #include "hw/Motor.h"
@@ -110,6 +111,12 @@ GrooveDepth::GrooveDepth(QWidget* parent) : QDialog(parent) {
     connect(cmdGotoLast, &QPushButton::clicked, this, &GrooveDepth::cmdGotoLast_Click);
     connect(cmdStop, &QPushButton::clicked, this, &GrooveDepth::cmdStop_Click);
     connect(cmdZero, &QPushButton::clicked, this, &GrooveDepth::cmdZero_Click);
+    // A sweep moves for minutes and ends in a message box: the readings are
+    // kept current while it runs, not only when a command returns.
+    auto* refresh = new QTimer(this);
+    refresh->setInterval(200);
+    connect(refresh, &QTimer::timeout, this, &GrooveDepth::ShowPosition);
+    refresh->start();
     OpenGrooveDepthWindow();
     Changed();
 }
@@ -118,9 +125,13 @@ GrooveDepth::~GrooveDepth() {
     CloseGrooveDepthWindow();
 }
 
-void GrooveDepth::Changed() {
+void GrooveDepth::ShowPosition() {
     lblPosition->setText(QString::number(Motor.MotorPosition));
     lblSideways->setText(QString::number(Groove.Lateral));
+}
+
+void GrooveDepth::Changed() {
+    ShowPosition();
     if (onChanged)
         onChanged();
 }

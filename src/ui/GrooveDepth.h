@@ -52,6 +52,7 @@ public:
     std::function<void()> onChanged;
 
 private:
+    void ShowPosition();
     void Changed();
     int StepSize(const QComboBox* box) const;
     bool SweepInputs(int32_t& spacing, int& count);

@@ -110,10 +110,17 @@ public:
         // Widths in fractions of a pixel, rounded up, so that the widest line
         // is not wrapped for a rounding.
         const QFontMetricsF exact(boxLabel->font());
+        const QStringList lines = boxLabel->text().split('\n');
         int natural = 0;
-        for (const QString& line : boxLabel->text().split('\n'))
+        for (const QString& line : lines)
             natural = qMax(natural, qCeil(exact.horizontalAdvance(line)) + 1);
-        const int width = qMin(natural, qMin(available.width() / 2, 500));
+        // A text broken into lines by its author keeps its lines whole when
+        // they fit a box somewhat wider than the usual one: the platform box
+        // wraps near 400 pixels, and each authored line a little longer
+        // would leave a word or two on a line of its own.
+        const int roomy = qMin(available.width() * 3 / 4, 720);
+        const bool widened = lines.size() > 1 && natural <= roomy;
+        const int width = widened ? natural : qMin(natural, qMin(available.width() / 2, 500));
 
         const QString breakable = ::MyMsgBox::BreakableWords(boxLabel->text(), metrics, width);
         auto text = std::make_unique<QLabel>(breakable);
@@ -132,7 +139,7 @@ public:
         const int cap = qMax(3 * metrics.lineSpacing(), available.height() - rest);
         // The box wraps a long word itself only at the width of the screen.
         const bool scrolls = height > cap;
-        if (!scrolls && breakable == boxLabel->text())
+        if (!scrolls && !widened && breakable == boxLabel->text())
             return;
         area_ = new QScrollArea(this);
         area_->setObjectName(QStringLiteral("messageArea"));
@@ -178,6 +185,13 @@ bool IsReadOnly(const QFileInfo& info) {
     return !info.isWritable() || !(info.permissions() & anyWrite);
 }
 
+// The extension a name saved under `filter` ("Calibration files (*.cal)")
+// should have: that of its first pattern; none for "*.*" or "*".
+QString ExtensionOfFilter(const QString& filter) {
+    static const QRegularExpression firstPattern(QStringLiteral("\\(\\*\\.(\\w+)[\\s)]"));
+    return firstPattern.match(filter).captured(1);
+}
+
 }  // namespace
 
 QWidget* DialogOwner() {
@@ -217,6 +231,15 @@ QString QtDialogs::InputBox(const QString& prompt, const QString& title, const Q
     QInputDialog dialog(DialogOwner());
     dialog.setWindowTitle(TitleOr(title));
     dialog.setLabelText(WithLineBreaks(prompt));
+    // A prompt of several sentences is wrapped, not one line across the
+    // screen, at a width that reads comfortably.
+    if (auto* label = dialog.findChild<QLabel*>()) {
+        label->setWordWrap(true);
+        int natural = 0;
+        for (const QString& line : label->text().split('\n'))
+            natural = qMax(natural, label->fontMetrics().horizontalAdvance(line) + 1);
+        label->setMinimumWidth(qMin(natural, 400));
+    }
     dialog.setTextValue(defaultText);
     if (dialog.exec() != QDialog::Accepted)
         return QString();
@@ -266,6 +289,14 @@ QString QtDialogs::AskFileName(const FileDialogRequest& request, bool save) {
         const int index = request.filterIndex - 1;
         if (index >= 0 && index < filters.size())
             dialog.selectNameFilter(filters[index]);
+    }
+    if (save) {
+        // A name typed without an extension gets that of the chosen type, so
+        // the file shows up when it is looked for under that type again.
+        dialog.setDefaultSuffix(ExtensionOfFilter(dialog.selectedNameFilter()));
+        QObject::connect(
+            &dialog, &QFileDialog::filterSelected, &dialog,
+            [&dialog](const QString& chosen) { dialog.setDefaultSuffix(ExtensionOfFilter(chosen)); });
     }
     if (!request.directory.isEmpty())
         dialog.setDirectory(request.directory);

@@ -14,6 +14,18 @@
 #include "ui/Chart.h"
 #include "ui/WindowPosition.h"
 
+namespace {
+
+// The plotted values are single-precision numbers widened for the chart: one
+// that is exactly such a number is shown as that number ("19.62"), not with
+// the digits the widening shows ("19.6200008392334").
+QString CoordinateText(double value) {
+    const float single = float(value);
+    return double(single) == value ? FloatText(single) : NumberText(value);
+}
+
+}  // namespace
+
 frmBigPlot::frmBigPlot(const QChart* source, QWidget* parent) : QDialog(parent) {
     setObjectName("frmBigPlot");
     setWindowTitle(source->title().isEmpty() ? QStringLiteral("Plot") : source->title());
@@ -66,7 +78,7 @@ void frmBigPlot::WatchPoints() {
 
 void frmBigPlot::ShowPoint(int series, int index, double x, double y) {
     lblPoint->setText("Series " + QString::number(series) + ", index " + QString::number(index) +
-                      ", coordinates (" + NumberText(x) + "," + NumberText(y) + ")");
+                      ", coordinates (" + CoordinateText(x) + "," + CoordinateText(y) + ")");
 }
 
 void frmBigPlot::cmdCopy_Click() {

@@ -106,9 +106,15 @@ bool frmEmailConfig::StoreSettings() {
 }
 
 void frmEmailConfig::cmdTest_Click() {
-    if (!StoreSettings())
+    // Sending lets the window's events through while it waits: a second
+    // click must not start another send inside the first.
+    if (testSending_ || !StoreSettings())
         return;
+    testSending_ = true;
+    cmdTest->setEnabled(false);
     SendTestEmailMessage();
+    cmdTest->setEnabled(true);
+    testSending_ = false;
 }
 
 void frmEmailConfig::cmdExit_Click() {

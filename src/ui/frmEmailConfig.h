@@ -36,4 +36,6 @@ private:
     // Reads every control into its setting; false when the port typed is
     // refused (its box then has the focus and the stored value again).
     bool StoreSettings();
+
+    bool testSending_ = false;  // a test message is on its way
 };

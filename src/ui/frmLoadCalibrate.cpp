@@ -29,6 +29,7 @@
 #include "ui/Chart.h"
 #include "ui/frmBigPlot.h"
 #include "ui/frmHelp.h"
+#include "ui/LineBreaks.h"
 
 using namespace CalibrationCommands;
 
@@ -55,7 +56,9 @@ frmLoadCalibrate::frmLoadCalibrate(QWidget* parent) : QDialog(parent) {
     // tester's manual.
     BorrowHelpFile(this, Prog.AppPath + "/KORTEL.CHM");
     setWindowTitle("New load cell calibration");
-    setModal(true);
+    // Modal to the windows it was opened from only: the simulated apparatus's
+    // panel, where the masses are hung, must stay usable.
+    setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
 
     txtSerialNumber = new QLineEdit(this);
     txtSerialNumber->setObjectName("txtSerialNumber");
@@ -82,7 +85,7 @@ frmLoadCalibrate::frmLoadCalibrate(QWidget* parent) : QDialog(parent) {
 
     lblSignal = NewLabel(this, "lblSignal");
     Label5 = NewLabel(this, "Label5");
-    Label5->setText("signal:\rmaps to:");
+    Label5->setText("signal:\nmaps to:");
     lblParametersNew = NewLabel(this, "lblParametersNew");
     lblParametersOld = NewLabel(this, "lblParametersOld");
 
@@ -189,7 +192,7 @@ void frmLoadCalibrate::tmrCal_Timer() {
     const QString text = LiveSignalText(signal);
     if (text.isEmpty())
         return;
-    lblSignal->setText(text);
+    lblSignal->setText(WithLineBreaks(text));
     double m = 0, c = 0;
     if (chkSnap->isChecked() && IsNumeric(LoadCell.NewCalibration.m, &m) && m != 0 &&
         IsNumeric(LoadCell.NewCalibration.c, &c) && !txtLoad->hasFocus())

@@ -26,7 +26,9 @@ frmLoadCalibrateMain::frmLoadCalibrateMain(QWidget* parent) : QDialog(parent) {
     // tester's manual.
     BorrowHelpFile(this, Prog.AppPath + "/KORTEL.CHM");
     setWindowTitle("Load cell calibration");
-    setModal(true);
+    // Modal to the main window only: the simulated apparatus's panel, where
+    // the masses are hung, must stay usable during a calibration.
+    setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
 
     auto* channels = new QGroupBox("A/D converter channel", this);
     auto* channelLayout = new QVBoxLayout(channels);

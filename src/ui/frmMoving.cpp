@@ -29,6 +29,9 @@ frmMoving::frmMoving(QWidget* parent) : QDialog(parent) {
     lblStatus = new QLabel(this);
     lblStatus->setObjectName("lblStatus");
     lblStatus->setAlignment(Qt::AlignCenter);
+    // A static test's status is two lines: the room is there from the start,
+    // so the line that comes during the move moves nothing below it.
+    lblStatus->setMinimumHeight(2 * lblStatus->fontMetrics().lineSpacing());
     // The load line belongs to the load-cell types.
     lblLoad = new QLabel(this);
     lblLoad->setObjectName("lblLoad");

@@ -345,6 +345,10 @@ void grdResults::GridReset() {
     applyingWidths_ = true;
     model_->Reset();
     applyingWidths_ = false;
+    // The stored widths may be narrower than the column titles: the titles
+    // are readable before any row (or data file) is there to widen them.
+    if (Data.grdResults.Rows() > 0 && Data.grdResults.View() == this)
+        FitColumnsToRow(0);
     ApplyAllWidths();
 }
 

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include "data/ChosenColumnsCopy.h"
 #include "data/DataFile.h"
@@ -297,6 +299,28 @@ TEST_F(GridCommandsTest, OpenCommandInsistsOnADataFile) {
     EXPECT_FALSE(OpenDataFileCommand());
     EXPECT_EQ(dialogs.Last().text, Path("new.dat"));  // the dialog started with the current name
     EXPECT_EQ(Param.DataFileName, Path("new.dat"));
+}
+
+// The dialog first starts in the documents folder, made when a new account
+// has none yet (a dialog would otherwise start in the working directory).
+TEST_F(GridCommandsTest, OpenCommandStartsInTheDocumentsFolder) {
+    QTemporaryDir home;
+    const QByteArray homeBefore = qgetenv("HOME"), configBefore = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qunsetenv("XDG_CONFIG_HOME");
+    Data.DataDirectory.clear();
+    dialogs.ExpectInput("OPEN DATA FILE", Path("new.dat"));
+    const bool opened = OpenDataFileCommand();
+    qputenv("HOME", homeBefore);
+    if (configBefore.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", configBefore);
+    EXPECT_TRUE(opened);
+    const QString documents = home.filePath("Documents");
+    ASSERT_FALSE(dialogs.folders.isEmpty());
+    EXPECT_EQ(dialogs.folders.front(), documents);
+    EXPECT_TRUE(QFileInfo(documents).isDir());
 }
 
 TEST_F(GridCommandsTest, OpenCommandAsksAgainWhenTheFileIsRefused) {

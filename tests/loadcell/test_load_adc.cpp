@@ -241,6 +241,10 @@ TEST_F(LoadAdcTest, BadCalibrationFilesAreRefused) {
         {"binary junk", QByteArray("\x00\x01\xfe\xff,\x00,\x89PNG", 12)},
         {"empty file", ""},
         {"a huge line", "\"A\",0,35,0.1,150,0.2,1,1," + QByteArray(1 << 20, '7')},
+        // Loads are worked out in single precision, which cannot hold these.
+        {"an intercept beyond single", "\"A\",0,35,0.1,1e308,0.2,1,1,1"},
+        {"a slope beyond single", "\"A\",0,-4e38,0.1,150,0.2,1,1,1"},
+        {"a zero beyond single", "\"A\",0,35,0.1,150,0.2,1,1,1,1e39"},
     };
     for (const Case& c : cases) {
         const QString path = dir.filePath("bad.cal");

@@ -336,6 +336,8 @@ TEST_F(ParameterTableTest, ANumberTheVariableCannotHoldIsOutOfRange) {
         {"EmailSMTPPort", "65536", "of 0 to 32767 "},
         {"SpecimenCount", "3000000000", "of 1 to 1000000 "},
         {"ExptStrainRate", "1e39", "of 0.00005 to 5000 %/min"},
+        // Held, but out of bounds: shown as given, not as its 309 digits.
+        {"Modulus", "1e308", "of 10 to 200 GPa"},
     };
     LoadParameters();
     const Parameters before = Param;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 #include "platform/IniSettingsStore.h"
 
@@ -28,6 +29,26 @@ TEST(IniSettingsStore, FlushTellsWhetherTheSettingsWereWritten) {
     bad.Set("BIVANE Direct", "SpecimenCount", "5");
     EXPECT_FALSE(bad.Flush());
     EXPECT_EQ(bad.Location(), unwritable);
+}
+
+// The file holds the enciphered e-mail password: a new one and one an
+// earlier version left readable by all end up readable by their owner only.
+TEST(IniSettingsStore, TheFileIsReadableByItsOwnerOnly) {
+    QTemporaryDir dir;
+    const QString fresh = dir.filePath("config/Korvane.ini");
+    const QString older = dir.filePath("Older.ini");
+    WriteFile(older, "[AllApps]\nEmailPassword=x\n");
+    ASSERT_TRUE(QFile::setPermissions(older, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    for (const QString& name : {fresh, older}) {
+        IniSettingsStore store(name);
+        store.Set("AllApps", "EmailPassword", "enciphered");
+        EXPECT_TRUE(store.Flush());
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(name).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << name.toStdString();
+        EXPECT_EQ(store.Get("AllApps", "EmailPassword", ""), "enciphered");
+    }
 }
 
 TEST(IniSettingsStore, HandEditedValuesWithCommasReadAsTheirText) {

@@ -98,7 +98,7 @@ private Q_SLOTS:
         {
             frmLoadCalibrate window(&main);
             window.show();
-            QCOMPARE(window.Label5->text(), QString("signal:\rmaps to:"));
+            QCOMPARE(window.Label5->text(), QString("signal:\nmaps to:"));
             window.txtSerialNumber->setText("LC-77");
             window.txtSerialNumber_Change("LC-77");
             window.txtSerialNumber_Change("LC,77");  // a comma is refused
@@ -119,11 +119,11 @@ private Q_SLOTS:
             QVERIFY(window.lblParametersNew->text().startsWith("Serial # LC-77:  slope 35."));
 
             window.tmrCal_Timer();
-            QVERIFY2(window.lblSignal->text().contains(" au\r"),
+            QVERIFY2(window.lblSignal->text().contains(" au\n"),
                      qPrintable(window.lblSignal->text()));
             const QString live = window.lblSignal->text();
             QVERIFY2(live.endsWith(" N"), qPrintable(live));
-            QVERIFY2(std::abs(Number(live.section('\r', 1).chopped(2)) - 4.5 * kGravity) < 0.03,
+            QVERIFY2(std::abs(Number(live.section('\n', 1).chopped(2)) - 4.5 * kGravity) < 0.03,
                      qPrintable(live));
 
             dialogs->Expect("USE NEW CALIBRATION", Mb::Yes);
@@ -159,6 +159,49 @@ private Q_SLOTS:
         QCOMPARE(services.settings.values.value("KORTEL/CalibrationData0"), saved);
     }
 
+    // Masses are hung on the simulated apparatus through its panel, a window
+    // of its own: while a calibration window is up it must take clicks, the
+    // windows the calibration window was opened from must not.
+    void theApparatusPanelStaysUsableWhileACalibrationWindowIsUp() {
+        QWidget owner;
+        auto* ownerButton = new QPushButton("owner", &owner);
+        QWidget panel;
+        auto* panelButton = new QPushButton("hang a mass", &panel);
+        int ownerClicks = 0, panelClicks = 0;
+        connect(ownerButton, &QPushButton::clicked, [&] { ++ownerClicks; });
+        connect(panelButton, &QPushButton::clicked, [&] { ++panelClicks; });
+        for (QWidget* w : {&owner, &panel}) {
+            w->resize(200, 100);
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+        }
+        auto clickBoth = [&] {
+            for (QPushButton* b : {ownerButton, panelButton})
+                QTest::mouseClick(b->window()->windowHandle(), Qt::LeftButton, {},
+                                  b->mapTo(b->window(), b->rect().center()));
+        };
+        clickBoth();
+        QCOMPARE(ownerClicks, 1);  // the clicks reach windows nothing blocks
+        QCOMPARE(panelClicks, 1);
+
+        frmLoadCalibrateMain main(&owner);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        clickBoth();
+        QCOMPARE(ownerClicks, 1);
+        QCOMPARE(panelClicks, 2);
+        {
+            frmLoadCalibrate window(&main);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            clickBoth();
+            QCOMPARE(ownerClicks, 1);
+            QCOMPARE(panelClicks, 3);
+            window.hide();
+        }
+        main.hide();
+    }
+
     void theMainWindowStaysOpenWhileUncalibrated() {
         frmLoadCalibrateMain main;
         main.show();
@@ -184,6 +227,10 @@ private Q_SLOTS:
             QCOMPARE(copy->count(), 3);
             plot.ShowPoint(1, 2, 9.81, 493.5);
             QCOMPARE(plot.lblPoint->text(), QString("Series 1, index 2, coordinates (9.81,493.5)"));
+            // The charts hold single-precision values: shown as such, not
+            // with the digits widening them gives.
+            plot.ShowPoint(1, 5, double(19.62f), double(-0.37f));
+            QCOMPARE(plot.lblPoint->text(), QString("Series 1, index 5, coordinates (19.62,-0.37)"));
             plot.setGeometry(100, 120, 700, 500);
         }
         frmBigPlot again(window.MSChart2->chart());

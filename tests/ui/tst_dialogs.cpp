@@ -619,6 +619,31 @@ private Q_SLOTS:
         QCOMPARE(title, QStringLiteral("Korvane Test"));
     }
 
+    // A text broken into lines by its author, each line wider than the usual
+    // box, keeps its lines whole: no word is left on a line of its own.
+    void authoredLinesAreNotWrappedIntoOrphanWords() {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const int roomy = qMin(screen.width() * 3 / 4, 720);
+        const QFontMetricsF metrics(QApplication::font());
+        QString line = "Check the port";
+        while (metrics.horizontalAdvance(line + " by monitoring") < roomy - 40)
+            line += " by monitoring";
+        const QString text = line + "\r\n" + line + "\r\n\r\n" + line;
+        int linesShown = 0;
+        WhenShown<QMessageBox>([&](QMessageBox* box) {
+            auto* label = box->findChild<QLabel*>("messageText");
+            if (!label || !label->isVisible())
+                label = box->findChild<QLabel*>("qt_msgbox_label");
+            const QRect room(0, 0, label->width(), 1 << 20);
+            const QRect wrapped =
+                label->fontMetrics().boundingRect(room, Qt::TextWordWrap, label->text());
+            linesShown = qRound(double(wrapped.height()) / label->fontMetrics().lineSpacing());
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QCOMPARE(dialogs.MsgBox(text, Mb::Exclamation, "SELECT PORT"), Mb::Ok);
+        QCOMPARE(linesShown, 4);
+    }
+
     void inputBoxGivesTextOrEmpty_data() {
         QTest::addColumn<bool>("accept");
         QTest::addColumn<QString>("expected");
@@ -703,6 +728,32 @@ private Q_SLOTS:
         QCOMPARE(shows, 2);
         QCOMPARE(dialogs.styles, (QList<int>{Mb::YesNo + Mb::Question, Mb::YesNo + Mb::Question}));
         QVERIFY(!QFile::exists(missing));
+    }
+
+    void aNameSavedWithoutExtensionGetsThatOfTheChosenType() {
+        QTemporaryDir dir;
+        const struct {
+            const char* filter;
+            int filterIndex;
+            const char* typed;
+            const char* saved;
+        } cases[] = {
+            {"Calibration files (*.cal)|*.cal|All files (*.*)|*.*", 1, "lc77", "lc77.cal"},
+            {"Loader script file (*.LDR)|*.LDR|All files (*.*)|*.*", 1, "run", "run.LDR"},
+            {"Calibration files (*.cal)|*.cal|All files (*.*)|*.*", 1, "lc77.txt", "lc77.txt"},
+            {"Calibration files (*.cal)|*.cal|All files (*.*)|*.*", 2, "lc77", "lc77"},
+        };
+        for (const auto& c : cases) {
+            WhenShown<QFileDialog>([&](QFileDialog* d) {
+                ChooseFile(d, dir.filePath(c.typed));
+                static_cast<QDialog*>(d)->accept();  // QFileDialog hides its override
+            });
+            FileDialogRequest request;
+            request.directory = dir.path();
+            request.filter = c.filter;
+            request.filterIndex = c.filterIndex;
+            QCOMPARE(dialogs.SaveFileName(request), dir.filePath(c.saved));
+        }
     }
 
     void fileDialogCancelGivesEmpty() {

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "auto/Email.h"
+#include "seams/Mailer.h"
 #include "seams/Services.h"
 #include "params/Parameters.h"
 #include "platform/CurlMailer.h"
@@ -116,6 +117,38 @@ private Q_SLOTS:
         QCOMPARE(EmailState.keptText,
                  QString("The \"from\" email address is missing or badly formed"));
         QCOMPARE(server.Messages().size(), 1);
+    }
+
+    // The send lets window events through while it waits; a click that
+    // comes then starts nothing.
+    void aSecondTestSendCannotStartWhileOneWaits() {
+        struct ClickingMailer : Mailer {
+            frmEmailConfig* window = nullptr;
+            int sends = 0;
+            bool buttonEnabled = true;
+            MailResult Send(const MailMessage&) override {
+                ++sends;
+                buttonEnabled = window->cmdTest->isEnabled();
+                if (sends == 1)
+                    window->cmdTest_Click();  // a click arrives as the first send waits
+                return {};
+            }
+        } mailer;
+        Svc().mailer = &mailer;
+        frmEmailConfig window;
+        mailer.window = &window;
+        window.txtServer->setText("127.0.0.1");
+        window.txtFrom->setText("rig@lab.example");
+        window.txtTo->setPlainText("ann@lab.example");
+        dialogs->Expect("EMAIL MESSAGE SENT SUCCESSFULLY");
+        window.cmdTest_Click();
+        QCOMPARE(mailer.sends, 1);
+        QVERIFY(!mailer.buttonEnabled);
+        QVERIFY(window.cmdTest->isEnabled());
+
+        dialogs->Expect("EMAIL MESSAGE SENT SUCCESSFULLY");
+        window.cmdTest_Click();  // once it is over, the next one goes
+        QCOMPARE(mailer.sends, 2);
     }
 };
 

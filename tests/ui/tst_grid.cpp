@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -102,6 +103,20 @@ private Q_SLOTS:
         window.reset();
         const QString problems = services.Finish();
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+
+    // Before any data file or row, the stored widths must not clip the titles.
+    void theColumnTitlesAreNotClippedBeforeTheFirstRow() {
+        QHeaderView* header = Grid()->horizontalHeader();
+        const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int c = 0; c < Data.grdResults.Cols(); ++c) {
+            const QString title = Data.grdResults.TextMatrix(0, c);
+            const int needed = header->fontMetrics().horizontalAdvance(title) + margins;
+            if (!Grid()->isColumnHidden(c))
+                QVERIFY2(Grid()->columnWidth(c) >= needed,
+                         qPrintable(title + ": " + QString::number(Grid()->columnWidth(c)) +
+                                    " < " + QString::number(needed)));
+        }
     }
 
     void openingADataFileThroughTheCommandShowsItsRows() {

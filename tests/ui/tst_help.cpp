@@ -21,6 +21,7 @@
 #include "ui/frmAbout.h"
 #include "platform/ParportReport.h"
 #include "ui/frmHelp.h"
+#include "ui/frmLoadCalibrateMain.h"
 #include "ui/frmMain.h"
 
 namespace {
@@ -117,6 +118,30 @@ private Q_SLOTS:
         QCOMPARE(help->CurrentSection(), QString("frmAbout"));
     }
 
+    // The calibration windows are explained in the tension tester's manual,
+    // each in a section of its own.
+    void f1InTheCalibrationWindowOpensItsOwnSection() {
+        Start(ProgramKind::Kortel);
+        WritableProgramGlobals().AppPath = QStringLiteral(KORVANE_BINARY_DIR);
+        HelpKey f1;
+        qApp->installEventFilter(&f1);
+        frmLoadCalibrateMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::keyClick(window.cmdStart, Qt::Key_F1);
+        frmHelp* help = HelpOf(&window);
+        QVERIFY(help);
+        QVERIFY(help->isVisible());
+        QCOMPARE(help->ManualPath(), QString(KORVANE_BINARY_DIR "/help/capstan.html"));
+        QCOMPARE(help->CurrentSection(), QString("frmLoadCalibrateMain"));
+        // The section tells what the window's controls do, not just that it exists.
+        for (const HelpSection& section : help->Sections())
+            if (section.anchor == "frmLoadCalibrateMain")
+                for (const char* control : {"Zero load cell", "Read from file", "Save to file",
+                                            "New calibration", "range", ".cal"})
+                    QVERIFY2(section.text.contains(control), control);
+    }
+
     void searchNarrowsTheContentsAndFindsTheWords() {
         frmHelp help;
         QVERIFY(help.LoadManual(HelpManualPath(Prog.HelpFile)));
@@ -151,7 +176,8 @@ private Q_SLOTS:
             "zero",     "frmAuto",    "frmScSimulator", "frmPreloadSpeed",   "frmDebug"};
         const Family families[] = {
             {ProgramKind::BivaneDirect, shared + QStringList{"frmSimulator"}},
-            {ProgramKind::Kortel, shared + QStringList{"frmLoadCalibrate", "frmLoadTimePlots"}},
+            {ProgramKind::Kortel, shared + QStringList{"frmLoadCalibrateMain", "frmLoadCalibrate",
+                                                       "frmBigPlot", "frmLoadTimePlots"}},
         };
         for (const Family& family : families) {
             Start(family.kind);
