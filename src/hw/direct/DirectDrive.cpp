@@ -98,8 +98,10 @@ bool DirectDrive::StartMove(const MoveRequest& request, const RateProfile* profi
         Motor.BreakTable.resize(room);
     move_.setup = ParallelPort::PrepareMove(Motor.MotorPosition, request.target, request.rate,
                                             request.stopMask);
-    ParallelPort::StartStepSchedule(
-        request.rate, profile ? std::span<const double>(profile->stepRates) : std::span<const double>());
+    std::span<const double> stepRates;
+    if (profile != nullptr)
+        stepRates = profile->stepRates;
+    ParallelPort::StartStepSchedule(request.rate, stepRates);
     Motor.MoveStartTicks = ParPort.ScheduleStart;
     ParallelPort::ScheduleNextStep();
     qCDebug(lcDirectDrive, "move from %d to %d at %g steps/s, stop mask 0x%02x, watching 0x%02x",
@@ -110,8 +112,11 @@ bool DirectDrive::StartMove(const MoveRequest& request, const RateProfile* profi
     }
     if (Svc().clock->RunsOnItsOwn()) {
         done_ = false;
+        started_ = false;
         placement_.KeepCallerOff();
         worker_ = std::thread([this] { RunToEnd(); });
+        std::unique_lock<std::mutex> lock(doneMutex_);
+        doneSignal_.wait(lock, [this] { return started_; });
     }
     return true;
 }
@@ -183,7 +188,17 @@ void DirectDrive::RunSlice() {
 
 // The loop on its own thread: runs the whole move.
 void DirectDrive::RunToEnd() {
+    // The schedule starts again once the thread is in place, so that its
+    // first steps are not late by the time it took to get there.
     placement_.TakeOnStepThread();
+    ParallelPort::RestartStepSchedule();
+    Motor.MoveStartTicks = ParPort.ScheduleStart;
+    ParallelPort::ScheduleNextStep();
+    {
+        const std::lock_guard<std::mutex> lock(doneMutex_);
+        started_ = true;
+    }
+    doneSignal_.notify_all();
     while (move_.result == MoveResult::Moving) {
         Pass();
         SleepUntilNearlyDue();

@@ -96,5 +96,7 @@ private:
     StepThreadPlacement placement_;
     std::mutex doneMutex_;
     std::condition_variable doneSignal_;
-    bool done_ = false;  // under doneMutex_
+    // Under doneMutex_: the step thread has started its schedule, and ended.
+    bool started_ = false;
+    bool done_ = false;
 };

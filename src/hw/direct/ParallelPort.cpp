@@ -250,10 +250,14 @@ void StartStepSchedule(double rate, std::span<const double> stepRates) {
             ParPort.StepOffsets.push_back(std::llround(seconds * frequency));
         }
     }
-    ParPort.ScheduleStart = ApTimer::Now();
     ParPort.TicksPerStep = rate > 0 ? frequency / rate : 0;
     ParPort.MinStepInterval =
         Param.MaxStepRate > 0 ? std::llround(0.7 * frequency / double(Param.MaxStepRate)) : 0;
+    RestartStepSchedule();
+}
+
+void RestartStepSchedule() {
+    ParPort.ScheduleStart = ApTimer::Now();
     ParPort.StepIndex = 0;
     ParPort.StepDue = ParPort.ScheduleStart;
 }

@@ -155,6 +155,8 @@ void EmitStep();
 // the motor stays 1 / stepRates[k] seconds at the k-th position of the move;
 // the whole schedule is worked out here, so that the steps only look it up.
 void StartStepSchedule(double rate, std::span<const double> stepRates = {});
+// The schedule as started, but from now.
+void RestartStepSchedule();
 int64_t ScheduleNextStep();
 bool StepIsDue();
 

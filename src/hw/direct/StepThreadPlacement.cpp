@@ -51,17 +51,18 @@ void StepThreadPlacement::RestoreCaller() {
 }
 
 void StepThreadPlacement::TakeOnStepThread() {
+    // The thread sleeps most of each step's interval, so real-time priority
+    // takes little from the rest of the machine; it wakes it on time. Taken
+    // first, so that the thread runs at once on the core it moves to.
+    sched_param param{};
+    param.sched_priority = kStepPriority;
+    const bool realTime = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
     if (core_ >= 0) {
         cpu_set_t one;
         CPU_ZERO(&one);
         CPU_SET(core_, &one);
         pthread_setaffinity_np(pthread_self(), sizeof one, &one);
     }
-    // The thread sleeps most of each step's interval, so real-time priority
-    // takes little from the rest of the machine; it wakes it on time.
-    sched_param param{};
-    param.sched_priority = kStepPriority;
-    const bool realTime = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
     // An ordinary thread's sleep may end up to 50 µs late by default.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     qCDebug(lcDirectDrive, "step thread on core %d, %s priority", core_,
