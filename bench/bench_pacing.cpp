@@ -4,7 +4,9 @@
 // steady clock to the same absolute schedule. The printer port is a stand-in
 // that time-stamps every write raising the step line.
 //
-// Usage: bench_pacing [steps] [rate]   (default 60000 steps at 6000 steps/s)
+// Usage: bench_pacing [--load] [steps] [rate]   (default 60000 steps at 6000 steps/s)
+// --load starts a process of its own that keeps one core busy for the whole
+// run (the move and the bare loop alike), as a lab PC rarely is idle.
 
 #include <QApplication>
 #include <algorithm>
@@ -12,8 +14,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
+#include <cstring>
 #include <new>
 #include <vector>
+
+#include <sys/prctl.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "program/ProgramGlobals.h"
 #include "startup/ProgramState.h"
@@ -142,6 +151,24 @@ std::vector<int64_t> BareLoop(SteadyClock& clock, int steps, double ticksPerStep
     return stamps;
 }
 
+// A child process that spins until it is stopped (or the benchmark ends).
+pid_t StartSpinner() {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        volatile unsigned long spins = 0;
+        for (;;) spins = spins + 1;
+    }
+    return pid;
+}
+
+void StopSpinner(pid_t pid) {
+    if (pid <= 0)
+        return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
 void Print(const char* name, const Lateness& l) {
     std::printf("%-12s lateness µs: p50 %8.2f  p99 %8.2f  p99.9 %8.2f  max %9.2f\n", name, l.p50,
                 l.p99, l.p999, l.max);
@@ -150,6 +177,17 @@ void Print(const char* name, const Lateness& l) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool load = argc > 1 && std::strcmp(argv[1], "--load") == 0;
+    if (load) {
+        --argc;
+        ++argv;
+    }
+    // Started before anything else, so that the child holds nothing of Qt's.
+    const pid_t spinner = load ? StartSpinner() : 0;
+    if (load && spinner < 0) {
+        std::perror("fork");
+        return 1;
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int steps = argc > 1 ? std::atoi(argv[1]) : 60000;
@@ -195,9 +233,10 @@ int main(int argc, char** argv) {
     int64_t bareStart = 0;
     const std::vector<int64_t> bare = BareLoop(clock, steps, ticksPerStep, bareStart);
     const Lateness loop = Measure(bare, bareStart, ticksPerStep);
+    StopSpinner(spinner);
 
-    std::printf("move of %d steps at %.0f steps/s: result %d, %zu steps stamped\n", steps, rate,
-                int(result), port.stamps.size());
+    std::printf("move of %d steps at %.0f steps/s%s: result %d, %zu steps stamped\n", steps, rate,
+                load ? " with one core kept busy" : "", int(result), port.stamps.size());
     Print("move", move);
     Print("bare loop", loop);
     const double p99Ratio = loop.p99 > 0 ? move.p99 / loop.p99 : 0;

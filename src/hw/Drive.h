@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include <QString>
 
@@ -32,11 +33,15 @@ struct MoveRequest {
     int16_t fibersExpected = 0;
 };
 
-// The System Controller's rate-profile move (constant stress or strain rate):
-// the initial rate and the values A to F.
+// A constant stress- or strain-rate move. The System Controller follows its
+// initial rate and the values A to F; a drive that times every step itself
+// follows `stepRates` instead, worked out in full before the move starts:
+// the motor stays 1 / stepRates[k] seconds at the k-th position of the move,
+// the start being position 0.
 struct RateProfile {
     double initialRate = 0;
     std::array<double, 6> values{};
+    std::vector<double> stepRates;
 };
 
 // Where a move is, for the loop that shows it.
@@ -89,6 +94,7 @@ public:
 
     // ---- Moves ----
 
+    // The System Controller's rate-profile move (the rate probe and A to F).
     virtual bool SupportsRateProfile() const = 0;
     // A stop the user asked for comes back from the drive as its own report
     // ("stopped by user"), so it is no surprise to report.
@@ -96,8 +102,9 @@ public:
     // The controller's answer to the rate probe; empty when there is none.
     virtual std::optional<float> RateProbe(double rate) = 0;
     // Starts a move from the program's position (`Motor.MotorPosition`), at a
-    // constant rate or, where supported, with `profile`. False when it could
-    // not be started.
+    // constant rate or with `profile`: its values where the rate profile is
+    // supported, else its step rates when there are. False when it could not
+    // be started.
     virtual bool StartMove(const MoveRequest& request, const RateProfile* profile = nullptr) = 0;
     // Runs the move until the next screen refresh is due or the move ends.
     // Keeps `Motor.MotorPosition` and the break counters current.

@@ -1,6 +1,7 @@
 #include "motion/Motion.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -30,9 +31,18 @@ double Finite(double value) {
     return std::isfinite(value) ? value : 0;
 }
 
+// A rate-controlled move: the controller's profile values, or the rate of
+// every step for a drive that times its steps itself. Worked out here, before
+// the move, so that the step loop reads no parameters and allocates nothing.
 const RateProfile* PrepareProfile(Drive& drive, RateProfile& profile) {
-    if (Motion.RateMode == 0 || !drive.SupportsRateProfile())
+    if (Motion.RateMode == 0)
         return nullptr;
+    if (!drive.SupportsRateProfile()) {
+        profile.initialRate = Motion.Request.rate;
+        profile.stepRates =
+            ComputeStepRates(Motion.RateMode, Motor.MotorPosition, Motion.Request.target);
+        return &profile;
+    }
     const std::optional<float> probe = drive.RateProbe(Motion.Request.rate);
     if (!probe)
         return nullptr;
@@ -241,6 +251,28 @@ RateProfile ComputeRateProfile(int32_t rateMode, int32_t p, double probeReply) {
     profile.initialRate = Finite(profile.initialRate);
     for (double& value : profile.values) value = Finite(value);
     return profile;
+}
+
+double RequiredRateOfMode(int32_t rateMode, int32_t position) {
+    if (rateMode == 1)
+        return double(Param.ExptStressRate) / (Steps2Stress(position - 1) - Steps2Stress(position));
+    return double(Param.ExptStrainRate) / 60 /
+           (Steps2Strain(position - 1) - Steps2Strain(position));
+}
+
+std::vector<double> ComputeStepRates(int32_t rateMode, int32_t from, int32_t target) {
+    const double fastest = std::max(Param.MaxStepRate, 1);
+    const int32_t step = target > from ? 1 : -1;
+    std::vector<double> rates(size_t(std::llabs(int64_t(target) - from)));
+    int32_t position = from;
+    for (double& rate : rates) {
+        const double needed = RequiredRateOfMode(rateMode, position);
+        // Where the model gives no finite, positive rate the load hardly
+        // changes: the motor goes as fast as it may.
+        rate = std::isfinite(needed) && needed > 0 ? std::min(needed, fastest) : fastest;
+        position += step;
+    }
+    return rates;
 }
 
 void PlayBreakSound() {

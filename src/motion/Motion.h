@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "hw/Drive.h"
 
@@ -74,6 +75,13 @@ MoveReport ReportFor(MoveResult result, uint8_t reportMask);
 // The rate-profile values of a constant stress- (mode 1) or strain-rate
 // (mode 2) move from `position`, with the controller's rate-probe answer.
 RateProfile ComputeRateProfile(int32_t rateMode, int32_t position, double probeReply);
+
+// The motor rate (steps/s) a constant stress- (mode 1) or strain-rate
+// (mode 2) move needs at `position`: the rate at which it leaves it.
+double RequiredRateOfMode(int32_t rateMode, int32_t position);
+// The rate of every step of such a move from `from` to `target` (see
+// RateProfile::stepRates), at most MaxStepRate.
+std::vector<double> ComputeStepRates(int32_t rateMode, int32_t from, int32_t target);
 
 // The break sound: the platform's beep, or a wave file of the program's
 // sound folder.

@@ -246,10 +246,7 @@ QString ParameterText() {
 }  // namespace
 
 double RequiredRate(int32_t position) {
-    if (Param.ExptType == kConstantStressRate)
-        return double(Param.ExptStressRate) / (Steps2Stress(position - 1) - Steps2Stress(position));
-    return double(Param.ExptStrainRate) / 60 /
-           (Steps2Strain(position - 1) - Steps2Strain(position));
+    return RequiredRateOfMode(Param.ExptType, position);
 }
 
 int32_t RateLimitPosition(int32_t from, int32_t floor) {

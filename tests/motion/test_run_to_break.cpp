@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 #include "seams/Services.h"
 #include "data/DataFile.h"
@@ -25,6 +26,7 @@
 #include "params/Parameters.h"
 #include "params/Utilities.h"
 #include "sim/SimulatedPortIo.h"
+#include "sim/VirtualClock.h"
 #include "support/DirectDriveFixture.h"
 
 namespace {
@@ -397,6 +399,70 @@ TEST_F(RunToBreakTest, PositionsTheTestCannotUseAreRefusedWithoutAMove) {
     Param.PreloadType = 2;
     Param.PreloadStress = 0.01;
     EXPECT_EQ(PreloadStartPosition(1234), 1234);
+}
+
+// The simulated rig behind a port that notes the clock at every step.
+class StepStampingRig : public SimulatedPortIo {
+public:
+    StepStampingRig(VirtualClock& clock, BendRigConfig config)
+        : SimulatedPortIo(clock, std::move(config)), clock_(clock) {}
+    void SetPortByte(uint32_t address, uint8_t value) override {
+        const bool rise = (value & ParallelPort::LineStep) && !(control_ & ParallelPort::LineStep);
+        if (address == kControl) {
+            if (rise)
+                stamps.push_back(clock_.Peek());
+            control_ = value;
+        }
+        SimulatedPortIo::SetPortByte(address, value);
+    }
+    std::vector<int64_t> stamps;
+
+private:
+    VirtualClock& clock_;
+    uint8_t control_ = 0;
+};
+
+// A constant stress- or strain-rate test loads the fiber at the rate asked
+// for all the way: the motor slows as each step adds more stress.
+TEST_F(RunToBreakTest, ARateControlledMoveHoldsTheRequestedRateToTheEnd) {
+    struct Case {
+        int32_t exptType;
+        float rate;  // MPa/s or %/min
+    } cases[] = {{1, 50}, {1, 60}, {2, 50}};
+    BendRigConfig config;
+    config.fibersPerLoad = [] { return 1; };
+    auto stamping = std::make_unique<StepStampingRig>(clock, config);
+    StepStampingRig& rig = *stamping;
+    port = std::move(stamping);
+    ASSERT_TRUE(ConnectDirectDrive(*port));
+    for (const Case& c : cases) {
+        SCOPED_TRACE("type " + std::to_string(c.exptType) + " rate " + std::to_string(c.rate));
+        Param.ExptType = c.exptType;
+        Param.ExptStressRate = c.rate;
+        Param.ExptStrainRate = c.rate;
+        Param.PreloadType = 0;
+        Param.TestingCount = 1;
+        port->Rig().RequestUnbreakableFibers(1);  // the move runs to its target
+        LoadFibers(1);
+        dialogs.Expect("BREAKS NOT DETECTED");
+        RunToBreak();
+        ASSERT_EQ(Motor.MotorPosition, BreakRun.TargetPos);
+        const int32_t steps = BreakRun.StartPos - BreakRun.TargetPos;
+        ASSERT_GT(steps, 1000);
+        ASSERT_GE(rig.stamps.size(), size_t(steps));
+        // The last `steps` stamps are the breaking move's: after the j-th
+        // of them the motor is at StartPos - 1 - j.
+        const int64_t* move = rig.stamps.data() + rig.stamps.size() - size_t(steps);
+        auto load = [&](int32_t p) {
+            return c.exptType == 1 ? Steps2Stress(p) : Steps2Strain(p) * 60;
+        };
+        for (const int32_t from : {steps / 2, steps * 3 / 4}) {
+            const double seconds = double(move[steps - 1] - move[from]) / 1e9;
+            const double realised =
+                (load(BreakRun.TargetPos) - load(BreakRun.StartPos - 1 - from)) / seconds;
+            EXPECT_NEAR(realised, c.rate, 0.01 * c.rate) << "from step " << from;
+        }
+    }
 }
 
 // The run around the moves as automatic mode shows it to them.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <span>
 
 #include "program/ProgramGlobals.h"
 #include "seams/Services.h"
@@ -20,6 +21,12 @@ constexpr double kRefreshSeconds = 0.05;
 // A read of the lines on a real port is an I/O call of a microsecond or two;
 // this close to a due step the loop only waits for it.
 constexpr double kWatchGuardSeconds = 5e-6;
+// The step thread reads the lines at least this often while it sleeps: a
+// break pulse lasts about a millisecond.
+constexpr double kWatchEverySeconds = 200e-6;
+// It wakes this long before a due step and spins the rest of the way: more
+// than a sleeping thread's usual lateness in waking.
+constexpr double kSpinLeadSeconds = 60e-6;
 
 }  // namespace
 
@@ -64,18 +71,22 @@ bool DirectDrive::SetPosition(int32_t position) {
 DirectDrive::~DirectDrive() {
     if (Threaded()) {
         stopRequest_.store(MoveResult::StoppedByUser);
-        worker_.join();
+        JoinWorker();
     }
 }
 
-bool DirectDrive::StartMove(const MoveRequest& request, const RateProfile*) {
+bool DirectDrive::StartMove(const MoveRequest& request, const RateProfile* profile) {
     JoinWorker();
     move_ = Move{};
     move_.result = MoveResult::Moving;
     move_.step = request.target > Motor.MotorPosition ? 1 : -1;
     move_.stepsLeft = std::llabs(int64_t(request.target) - Motor.MotorPosition);
     move_.fibersExpected = request.fibersExpected;
-    move_.watchGuardTicks = int64_t(kWatchGuardSeconds * double(ApTimer::Frequency()));
+    const double frequency = double(ApTimer::Frequency());
+    move_.watchGuardTicks = int64_t(kWatchGuardSeconds * frequency);
+    move_.watchEveryTicks = int64_t(kWatchEverySeconds * frequency);
+    move_.spinLeadTicks = int64_t(kSpinLeadSeconds * frequency);
+    move_.nanosecondsPerTick = frequency > 0 ? 1e9 / frequency : 0;
     position_.store(Motor.MotorPosition);
     breaks_.store(Motor.BreaksCounted);
     stopRequest_.store(MoveResult::Moving);
@@ -87,7 +98,10 @@ bool DirectDrive::StartMove(const MoveRequest& request, const RateProfile*) {
         Motor.BreakTable.resize(room);
     move_.setup = ParallelPort::PrepareMove(Motor.MotorPosition, request.target, request.rate,
                                             request.stopMask);
-    ParallelPort::StartStepSchedule(request.rate);
+    std::span<const double> stepRates;
+    if (profile != nullptr)
+        stepRates = profile->stepRates;
+    ParallelPort::StartStepSchedule(request.rate, stepRates);
     Motor.MoveStartTicks = ParPort.ScheduleStart;
     ParallelPort::ScheduleNextStep();
     qCDebug(lcDirectDrive, "move from %d to %d at %g steps/s, stop mask 0x%02x, watching 0x%02x",
@@ -98,7 +112,11 @@ bool DirectDrive::StartMove(const MoveRequest& request, const RateProfile*) {
     }
     if (Svc().clock->RunsOnItsOwn()) {
         done_ = false;
+        started_ = false;
+        placement_.KeepCallerOff();
         worker_ = std::thread([this] { RunToEnd(); });
+        std::unique_lock<std::mutex> lock(doneMutex_);
+        doneSignal_.wait(lock, [this] { return started_; });
     }
     return true;
 }
@@ -113,7 +131,10 @@ MoveProgress DirectDrive::Advance() {
 // One pass of the step loop: one read of the lines, or one step. The lines
 // are read first thing after a step, where the most time is left before the
 // next one, and again while the next step is not about to fall due; a step
-// is never held up by a read. Nothing here allocates or touches the screen.
+// on time is never held up by a read. A step that falls due long after the
+// last read (the loop was idle, or held up) reads the lines first: a break
+// in that time happened before the step, and is recorded where it happened.
+// Nothing here allocates or touches the screen.
 void DirectDrive::Pass() {
     TakeStopRequest();
     if (move_.result != MoveResult::Moving)
@@ -125,6 +146,11 @@ void DirectDrive::Pass() {
     }
     const int64_t now = ApTimer::Now();
     if (now >= ParPort.StepDue) {
+        if (Prog.Connected && now - move_.watchedAt > move_.watchGuardTicks) {
+            WatchInputs();
+            if (move_.result != MoveResult::Moving)
+                return;
+        }
         StepOnce();
         move_.watchedSinceStep = false;
     } else if (Prog.Connected && ParPort.StepDue - now > move_.watchGuardTicks) {
@@ -162,12 +188,40 @@ void DirectDrive::RunSlice() {
 
 // The loop on its own thread: runs the whole move.
 void DirectDrive::RunToEnd() {
-    while (move_.result == MoveResult::Moving) Pass();
+    // The schedule starts again once the thread is in place, so that its
+    // first steps are not late by the time it took to get there.
+    placement_.TakeOnStepThread();
+    ParallelPort::RestartStepSchedule();
+    Motor.MoveStartTicks = ParPort.ScheduleStart;
+    ParallelPort::ScheduleNextStep();
+    {
+        const std::lock_guard<std::mutex> lock(doneMutex_);
+        started_ = true;
+    }
+    doneSignal_.notify_all();
+    while (move_.result == MoveResult::Moving) {
+        Pass();
+        SleepUntilNearlyDue();
+    }
     {
         const std::lock_guard<std::mutex> lock(doneMutex_);
         done_ = true;
     }
     doneSignal_.notify_all();
+}
+
+// Once the lines have been read after a step, the thread sleeps towards the
+// next one, waking to read them again, until the last moments before it is
+// due; those it spins through, reading the lines until the step is close.
+void DirectDrive::SleepUntilNearlyDue() {
+    if (move_.result != MoveResult::Moving || (Prog.Connected && !move_.watchedSinceStep))
+        return;
+    const int64_t untilSpin = ParPort.StepDue - move_.spinLeadTicks - ApTimer::Now();
+    if (untilSpin <= 0)
+        return;
+    const int64_t ticks = std::min(untilSpin, move_.watchEveryTicks);
+    std::this_thread::sleep_for(
+        std::chrono::nanoseconds(int64_t(double(ticks) * move_.nanosecondsPerTick)));
 }
 
 // The window's thread waits for its next refresh, or the end of the move.
@@ -185,12 +239,15 @@ MoveProgress DirectDrive::AwaitRefresh() {
 }
 
 void DirectDrive::JoinWorker() {
-    if (worker_.joinable())
-        worker_.join();
+    if (!worker_.joinable())
+        return;
+    worker_.join();
+    placement_.RestoreCaller();
 }
 
 void DirectDrive::WatchInputs() {
     const std::optional<uint8_t> reading = ParallelPort::ReadInputs();
+    move_.watchedAt = ApTimer::Now();
     if (!reading) {
         // A port that cannot be read cannot show a limit or the contact:
         // stepping on blind is not safe.

@@ -4,7 +4,9 @@
 //
 // On a clock that runs by itself the step loop has a thread of its own for
 // the whole move, so that neither the screen nor window events ever make a
-// step late; the window's thread only looks in at each refresh. The stop
+// step late; the window's thread only looks in at each refresh. The step
+// thread sleeps between its readings of the lines and spins only the last
+// moments before a step, so that it holds its schedule on a busy machine. The stop
 // request, the position and the break count cross between the two as
 // atomics. On the virtual clock the loop runs in slices on the caller's
 // thread, so that tests stay exact and repeatable.
@@ -16,6 +18,7 @@
 
 #include "hw/Drive.h"
 #include "hw/direct/ParallelPort.h"
+#include "hw/direct/StepThreadPlacement.h"
 
 class DirectDrive : public Drive {
 public:
@@ -57,6 +60,7 @@ private:
     void StepOnce();
     void RunSlice();
     void RunToEnd();
+    void SleepUntilNearlyDue();
     MoveProgress AwaitRefresh();
     void JoinWorker();
     MoveProgress Progress() const;
@@ -68,10 +72,17 @@ private:
         int32_t step = 0;
         int64_t stepsLeft = 0;
         int16_t fibersExpected = 0;
-        // The lines have been read since the last step.
+        // The lines have been read since the last step, last at this reading
+        // of the timer.
         bool watchedSinceStep = false;
+        int64_t watchedAt = 0;
         // Reading the lines costs an I/O call: not this close to a due step.
         int64_t watchGuardTicks = 0;
+        // The step thread sleeps no longer than this between two readings of
+        // the lines, and not at all this close to a due step.
+        int64_t watchEveryTicks = 0;
+        int64_t spinLeadTicks = 0;
+        double nanosecondsPerTick = 0;
         ParallelPort::PortSetup setup = ParallelPort::PortSetup::Ready;
     };
     Move move_;
@@ -82,7 +93,10 @@ private:
     std::atomic<MoveResult> stopRequest_{MoveResult::Moving};
 
     std::thread worker_;
+    StepThreadPlacement placement_;
     std::mutex doneMutex_;
     std::condition_variable doneSignal_;
-    bool done_ = false;  // under doneMutex_
+    // Under doneMutex_: the step thread has started its schedule, and ended.
+    bool started_ = false;
+    bool done_ = false;
 };

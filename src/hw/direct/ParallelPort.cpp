@@ -236,12 +236,28 @@ void EmitStep() {
         Click();
 }
 
-void StartStepSchedule(double rate) {
+void StartStepSchedule(double rate, std::span<const double> stepRates) {
     const double frequency = double(ApTimer::Frequency());
-    ParPort.ScheduleStart = ApTimer::Now();
+    ParPort.StepOffsets.clear();
+    if (rate > 0 && !stepRates.empty()) {
+        ParPort.StepOffsets.reserve(stepRates.size() + 1);
+        // Summed in seconds and rounded once per step, so that no rounding
+        // piles up over a long move.
+        double seconds = 0;
+        ParPort.StepOffsets.push_back(0);
+        for (const double stepRate : stepRates) {
+            seconds += 1 / stepRate;
+            ParPort.StepOffsets.push_back(std::llround(seconds * frequency));
+        }
+    }
     ParPort.TicksPerStep = rate > 0 ? frequency / rate : 0;
     ParPort.MinStepInterval =
         Param.MaxStepRate > 0 ? std::llround(0.7 * frequency / double(Param.MaxStepRate)) : 0;
+    RestartStepSchedule();
+}
+
+void RestartStepSchedule() {
+    ParPort.ScheduleStart = ApTimer::Now();
     ParPort.StepIndex = 0;
     ParPort.StepDue = ParPort.ScheduleStart;
 }
@@ -253,8 +269,11 @@ int64_t ScheduleNextStep() {
         return ParPort.StepDue;
     }
     const int64_t now = ApTimer::Now();
-    int64_t due =
-        ParPort.ScheduleStart + std::llround(double(ParPort.StepIndex) * ParPort.TicksPerStep);
+    const size_t index = size_t(ParPort.StepIndex);
+    int64_t due = ParPort.ScheduleStart +
+                  (index < ParPort.StepOffsets.size()
+                       ? ParPort.StepOffsets[index]
+                       : std::llround(double(ParPort.StepIndex) * ParPort.TicksPerStep));
     if (due - now < ParPort.MinStepInterval)
         due = now + ParPort.MinStepInterval;
     ParPort.StepDue = due;

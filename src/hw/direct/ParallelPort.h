@@ -15,6 +15,8 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include <QString>
 
@@ -57,9 +59,11 @@ struct ParallelPortGlobals {
     uint8_t WatchPattern = 0;  // what they read while nothing happens
     bool BreakEdge = false;    // the break line is active (seen low)
 
-    // Step schedule of the move: step i is due at ScheduleStart + i × TicksPerStep.
+    // Step schedule of the move: step i is due at ScheduleStart + i × TicksPerStep,
+    // or, when the rate changes from step to step, at ScheduleStart + StepOffsets[i].
     int64_t ScheduleStart = 0;
     double TicksPerStep = 0;  // 0: the move only watches, no step is due
+    std::vector<int64_t> StepOffsets;
     int64_t MinStepInterval = 0;
     int64_t StepIndex = 0;
     int64_t StepDue = 0;
@@ -147,8 +151,12 @@ void EmitStep();
 // Step pacing on the precision timer. Start the schedule at the move's start;
 // before each step call ScheduleNextStep, then wait while StepIsDue is false.
 // Steps keep to the absolute schedule (a late step is caught up) but come no
-// closer than 0.7 / MaxStepRate seconds.
-void StartStepSchedule(double rate);
+// closer than 0.7 / MaxStepRate seconds. With `stepRates` (see RateProfile)
+// the motor stays 1 / stepRates[k] seconds at the k-th position of the move;
+// the whole schedule is worked out here, so that the steps only look it up.
+void StartStepSchedule(double rate, std::span<const double> stepRates = {});
+// The schedule as started, but from now.
+void RestartStepSchedule();
 int64_t ScheduleNextStep();
 bool StepIsDue();
 

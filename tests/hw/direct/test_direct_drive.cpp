@@ -6,6 +6,11 @@
 
 #include <memory>
 
+#ifdef __linux__
+#include <pthread.h>
+#include <sched.h>
+#endif
+
 #include "program/WritableProgramGlobals.h"
 #include "seams/Services.h"
 #include "hw/ApTimer.h"
@@ -103,6 +108,27 @@ TEST_F(DirectDriveTest, ClosingStopsAtContactAndBreaksAreCountedUntilTheLastFibe
         EXPECT_LE(Motor.BreakTable[i].position, truePosition) << i;
         EXPECT_GE(Motor.BreakTable[i].position, truePosition - 3) << i;
         EXPECT_GE(Motor.BreakTable[i].ticks, truth.ticks) << i;
+    }
+}
+
+// A fiber breaks while the motor waits for its next step; the lines are read
+// when that step falls due, before it, so the break is recorded where the
+// motor was when it happened, however long the loop idled before.
+TEST_F(DirectDriveTest, EveryBreakIsRecordedAtTheRigsTruePosition) {
+    BendRigConfig config;
+    config.fibersPerLoad = [] { return 1; };
+    Connect(config);
+    ASSERT_EQ(Run({-200000, 5000, kStopWatchDisable, 0}).result, MoveResult::Contact);
+    Motor.MotorPosition = 0;
+    for (const double rate : {2000.0, 1000.0, 300.0, 1000.0, 100.0, 2000.0}) {
+        SCOPED_TRACE("rate " + std::to_string(rate));
+        ASSERT_EQ(Run({10000, 5000, 0, 0}).result, MoveResult::TargetReached);  // loads one
+        Rig().ClearBreakLog();
+        Motor.BreaksCounted = 0;
+        ASSERT_EQ(Run({-200000, rate, kStopOnBreak, 1}).result, MoveResult::Break);
+        ASSERT_EQ(Rig().Breaks().size(), 1u);
+        EXPECT_EQ(Motor.BreakTable[1].position,
+                  Rig().Breaks()[0].truePosition - config.contactPosition);
     }
 }
 
@@ -233,3 +259,26 @@ TEST_F(ThreadedDirectDriveTest, AStopRequestCrossesToTheStepThreadWithinOneRefre
     const std::lock_guard<std::mutex> hold(port->Bus());
     EXPECT_EQ(Rig().TruePosition() - start, Motor.MotorPosition);
 }
+
+#ifdef __linux__
+// During a move the window's thread leaves the step thread a core of its own
+// (where there are two or more); afterwards it has all its cores back.
+TEST_F(ThreadedDirectDriveTest, TheWindowsThreadLeavesTheStepThreadACoreForTheMoveOnly) {
+    auto cores = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        EXPECT_EQ(pthread_getaffinity_np(pthread_self(), sizeof set, &set), 0);
+        return CPU_COUNT(&set);
+    };
+    const int before = cores();
+    ASSERT_TRUE(drive.StartMove({100000, 2000, 0, 0}));
+    const int during = cores();
+    drive.RequestStop();
+    MoveProgress progress;
+    do progress = drive.Advance();
+    while (!IsFinal(progress.result));
+    drive.FinishMove();
+    EXPECT_EQ(during, before > 1 ? before - 1 : before);
+    EXPECT_EQ(cores(), before);
+}
+#endif
