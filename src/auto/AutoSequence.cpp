@@ -14,6 +14,7 @@
 #include "motion/Motion.h"
 #include "motion/MoveCommands.h"
 #include "motion/RunContext.h"
+#include "params/ParameterTable.h"
 #include "params/Parameters.h"
 
 namespace {
@@ -187,6 +188,13 @@ Cycle RunOneBreak() {
     return Cycle{};
 }
 
+// The loop and break go to the disk whenever they change, as a result row
+// does: a run that is killed resumes at the break it had reached. A store
+// that cannot be written is told of when the program ends.
+void KeepCounters() {
+    StoreParametersNow({QStringLiteral("AutoLoopCount"), QStringLiteral("AutoIndex")});
+}
+
 QString BreakName() {
     return QStringLiteral("Loop %1 of %2, %3 %4")
         .arg(Param.AutoLoopCount)
@@ -248,6 +256,7 @@ AutoRunEnd Finish(AutoSequenceView& view, AutoRunEnd end) {
 AutoRunEnd Complete(AutoSequenceView& view) {
     Param.AutoLoopCount = 1;
     Param.AutoIndex = 1;
+    KeepCounters();
     StopAutoMode(view);
     AlertSound();
     SendAutoModeFinishedEmail();
@@ -280,16 +289,21 @@ AutoRunEnd RunAutoSequence(AutoSequenceView& view) {
     while (Running()) {
         if (!ApplyNextBreak())
             return Complete(view);
+        KeepCounters();
         view.RefreshSetupPanel();
         view.UpdateStatusBar();
         DoEvents();
+        // A stop that came in there ends the run before the next move.
+        if (!Running())
+            break;
         view.BreakStarting();
         // A failure that will be tried again is mailed, not left waiting
         // for a click.
         AutoMode.RetryPending = AutoMode.AutoErrorCount + 1 < ErrorsAllowed();
         const Cycle cycle = RunOneBreak();
         AutoMode.RetryPending = false;
-        if (cycle.kind == Cycle::Stopped)
+        // A move the stop ended is no failure of the break.
+        if (cycle.kind == Cycle::Stopped || !Running())
             break;
         if (cycle.kind == Cycle::Failed) {
             ++AutoMode.AutoErrorCount;
@@ -300,8 +314,9 @@ AutoRunEnd RunAutoSequence(AutoSequenceView& view) {
             MaybeSendEmail(QStringLiteral("BREAK FAILED"), detail + ", trying again");
             continue;
         }
-        view.BreakRecorded(LastResultRow());
         ++Param.AutoIndex;
+        KeepCounters();
+        view.BreakRecorded(LastResultRow());
         CountBreakForStatusEmail();
     }
     return Finish(view, AutoRunEnd::Stopped);
@@ -309,6 +324,9 @@ AutoRunEnd RunAutoSequence(AutoSequenceView& view) {
 
 void StopAutoMode(AutoSequenceView& view) {
     AutoMode.AutoModeRunning = false;
+    // A move under way ends now rather than at its target, which may be
+    // minutes away.
+    StopRequest();
     view.LeaveRunningState();
     view.UpdateStatusBar();
 }

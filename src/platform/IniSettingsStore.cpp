@@ -1,8 +1,12 @@
 #include "platform/IniSettingsStore.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTextStream>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <optional>
 
 namespace {
@@ -54,6 +58,18 @@ std::optional<QString> RawIniValue(const QString& fileName, const QString& secti
     return std::nullopt;
 }
 
+// The file is replaced by a rename; the rename lasts only once the folder
+// holding it is on the disk too.
+bool SyncFolderOf(const QString& fileName) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(fileName).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
 }  // namespace
 
 IniSettingsStore::IniSettingsStore()
@@ -80,6 +96,8 @@ void IniSettingsStore::Set(const QString& section, const QString& key, const QSt
 }
 
 bool IniSettingsStore::Flush() {
+    // QSettings writes the file through a synced temporary file renamed
+    // into place.
     settings_->sync();
-    return settings_->status() == QSettings::NoError;
+    return settings_->status() == QSettings::NoError && SyncFolderOf(settings_->fileName());
 }
