@@ -3,6 +3,7 @@
 #include <QTextStream>
 #include <cstdio>
 
+#include "app/StopSignals.h"
 #include "auto/AutoModeState.h"
 #include "auto/AutoScript.h"
 #include "auto/AutoSequence.h"
@@ -89,6 +90,12 @@ int RunScriptHeadless(const QString& scriptPath, const QString& dataPath) {
     AutoMode.EmailSinceLast = 0;
     AutoMode.AutoModeRunning = true;
     ConsoleProgress progress;
+    // A termination, an interrupt or a hang-up stops the run as the window's
+    // stop button would: the counters stay at the break it had reached.
+    const StopSignals stopSignals([&progress](int) {
+        if (AutoMode.AutoModeRunning)
+            StopAutoMode(progress);
+    });
     switch (RunAutoSequence(progress)) {
         case AutoRunEnd::Completed:
             return kRunCompleted;

@@ -3,6 +3,10 @@
 // apparatus as the set-up window's Run would start it, every question takes
 // its default answer, and the run's progress goes to standard output, one
 // line a break. The exit status tells how it ended.
+//
+// The loop and break are on the disk at every break, so a run that is killed
+// offers to continue where it was; SIGTERM, SIGINT and SIGHUP stop the run
+// and end the program in order.
 
 #include <QString>
 
@@ -11,7 +15,7 @@ inline constexpr int kRunCompleted = 0;
 inline constexpr int kRunFailedToStart = 2;  // no script, a bad script, no data file
 inline constexpr int kRunProblem = 3;        // a break failed too often, or its rows were
                                              // recorded nowhere
-inline constexpr int kRunStopped = 4;        // stopped or cancelled
+inline constexpr int kRunStopped = 4;        // stopped (SIGTERM, SIGINT, SIGHUP) or cancelled
 
 // Runs the script of `scriptPath`, with `dataPath` (when not empty) as the
 // data file, opened or created. Start-up has run.

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/ProgramServices.h"
+#include "app/StopSignals.h"
 #include "ui/QtAppWindows.h"
 #include "ui/QtDialogs.h"
 #include "ui/QtProcessControl.h"
@@ -59,5 +60,12 @@ int RunWindowed(ProgramKind kind, const CommandLine& line, int argc, char** argv
     } catch (const ProgramEnded& ended) {
         return ended.code;
     }
+    // During automatic mode a termination, an interrupt or a hang-up is the
+    // stop button; otherwise it ends the program as it always did.
+    const StopSignals stopSignals([&windows](int signal) {
+        frmMain* main = windows.Main();
+        if (!main || !main->StopAutoModeForSignal())
+            StopSignals::EndAsUnhandled(signal);
+    });
     return app.exec();
 }

@@ -16,6 +16,7 @@
 #include "motion/MoveCommands.h"
 #include "motion/RunToBreak.h"
 #include "motion/RunContext.h"
+#include "params/ParameterTable.h"
 #include "params/Parameters.h"
 
 namespace {
@@ -194,9 +195,9 @@ bool LoaderStep(void (*operation)()) {
     return Running();
 }
 
-// Load position, feed, close, slacken, break, load position, withdraw.
-// `made` gets what the break came to.
-Cycle RunOneBreak(BreakMade& made) {
+// Load position, feed, close, slacken, break. `made` gets what the break
+// came to; Done means every fiber broke and every row is recorded.
+Cycle BreakNextFibers(BreakMade& made) {
     LoadFibers();
     if (Motion.Result != MoveResult::TargetReached)
         return Failed(QStringLiteral("opening to the fiber load position"));
@@ -217,12 +218,24 @@ Cycle RunOneBreak(BreakMade& made) {
                      QString()};
     if (Motion.Result != MoveResult::Break)
         return BreakFailed(*report);
+    return Cycle{};
+}
+
+// Back to the load position and the broken fibers withdrawn.
+Cycle ClearAfterBreak() {
     LoadFibers();
     if (Motion.Result != MoveResult::TargetReached)
         return Failed(QStringLiteral("opening to the fiber load position after the break"));
     if (!Running() || !LoaderStep(&LoaderWithdraw))
         return Stopped();
     return Cycle{};
+}
+
+// The loop and break go to the disk whenever they change, as a result row
+// does: a run that is killed resumes at the break it had reached. A store
+// that cannot be written is told of when the program ends.
+void KeepCounters() {
+    StoreParametersNow({QStringLiteral("AutoLoopCount"), QStringLiteral("AutoIndex")});
 }
 
 QString BreakName() {
@@ -300,6 +313,7 @@ AutoRunEnd Finish(AutoSequenceView& view, AutoRunEnd end) {
 AutoRunEnd Complete(AutoSequenceView& view) {
     Param.AutoLoopCount = 1;
     Param.AutoIndex = 1;
+    KeepCounters();
     StopAutoMode(view);
     AlertSound();
     SendAutoModeFinishedEmail();
@@ -340,20 +354,36 @@ AutoRunEnd RunAutoSequence(AutoSequenceView& view) {
     while (Running()) {
         if (!ApplyNextBreak())
             return Complete(view);
+        KeepCounters();
         view.RefreshSetupPanel();
         view.UpdateStatusBar();
         DoEvents();
+        // A stop that came in there ends the run before the next move.
+        if (!Running())
+            break;
         view.BreakStarting();
         // A failure that will be tried again is mailed, not left waiting
         // for a click.
         AutoMode.RetryPending = AutoMode.AutoErrorCount + 1 < ErrorsAllowed();
         BreakMade made;
-        const Cycle cycle = RunOneBreak(made);
+        Cycle cycle = BreakNextFibers(made);
+        if (cycle.kind == Cycle::Done) {
+            // The break is made and its rows are kept: it counts from now,
+            // on disk before its results are told, so that a run killed
+            // while clearing the apparatus never makes it again.
+            ++Param.AutoIndex;
+            KeepCounters();
+            ShowRows(view, made);
+            CountBreakForStatusEmail();
+            cycle = ClearAfterBreak();
+        } else {
+            ShowRows(view, made);
+        }
         AutoMode.RetryPending = false;
-        ShowRows(view, made);
         if (cycle.kind == Cycle::Unrecorded)
             return ResultsLost(view, UnrecordedDetail(made.report));
-        if (cycle.kind == Cycle::Stopped)
+        // A move the stop ended is no failure of the break.
+        if (cycle.kind == Cycle::Stopped || !Running())
             break;
         if (cycle.kind == Cycle::Failed) {
             ++AutoMode.AutoErrorCount;
@@ -365,14 +395,15 @@ AutoRunEnd RunAutoSequence(AutoSequenceView& view) {
             MaybeSendEmail(QStringLiteral("BREAK FAILED"), detail + ", trying again");
             continue;
         }
-        ++Param.AutoIndex;
-        CountBreakForStatusEmail();
     }
     return Finish(view, AutoRunEnd::Stopped);
 }
 
 void StopAutoMode(AutoSequenceView& view) {
     AutoMode.AutoModeRunning = false;
+    // A move under way ends now rather than at its target, which may be
+    // minutes away.
+    StopRequest();
     view.LeaveRunningState();
     view.UpdateStatusBar();
 }

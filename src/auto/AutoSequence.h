@@ -4,7 +4,8 @@
 // faceplates close on it and break it (the break command writes the result
 // row), and the loader clears the pieces. The script decides what changes
 // from break to break; Param.AutoLoopCount and Param.AutoIndex say which
-// break comes next and survive a stop, a problem and a restart.
+// break comes next, are on the disk whenever they change and survive a stop,
+// a problem, a restart and a program that was killed.
 //
 // A break that fails (a move ending other than as it should, fewer fibers
 // broken than loaded among them) counts as one error and is tried again
@@ -62,7 +63,8 @@ enum class AutoRunEnd {
 // check the run stays "on" until StopAutoMode.
 AutoRunEnd RunAutoSequence(AutoSequenceView& view);
 
-// The automatic-mode button pressed while the run is on.
+// The automatic-mode button pressed while the run is on: the run ends at its
+// next step, and a move under way ends at once as stopped by the user.
 void StopAutoMode(AutoSequenceView& view);
 
 // Panel 1 of the main window's status bar for the bend testers.

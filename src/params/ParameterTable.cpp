@@ -355,8 +355,11 @@ void DoParameter(ParamRef value, const QString& key, const QString& description,
                 break;
             WriteLine(value, key);
             break;
-        case ParameterAction::SaveAll: {
+        case ParameterAction::SaveAll:
+        case ParameterAction::SaveOne: {
             if (flags & (AlwaysDefault | NeverStored))
+                break;
+            if (s.action == ParameterAction::SaveOne && !KeyMatches(key, s.targetName))
                 break;
             QString text = ValueText(value);
             if (flags & Encrypted)
@@ -381,6 +384,16 @@ void LoadParameters() {
 void SaveParameters() {
     ParameterState.action = ParameterAction::SaveAll;
     RunParameterTable();
+}
+
+bool StoreParametersNow(const QStringList& keys) {
+    ParameterStateRecord& s = ParameterState;
+    for (const QString& key : keys) {
+        s.targetName = key.toUpper();
+        s.action = ParameterAction::SaveOne;
+        RunParameterTable();
+    }
+    return Svc().settings->Flush();
 }
 
 void ResetParameters() {

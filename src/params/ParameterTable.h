@@ -3,6 +3,7 @@
 // default, range and flags, and the actions run over all of it.
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <variant>
@@ -28,6 +29,7 @@ enum class ParameterAction : int16_t {
     WriteChanged = 8,
     SaveAll = 9,
     ValidateOne = 10,
+    SaveOne = 12,  // the key named in targetName
 };
 
 // A default or a bound: text, Boolean or number.
@@ -84,6 +86,10 @@ void RunParameterTable();
 
 void LoadParameters();
 void SaveParameters();
+// Stores the named parameters and has the store write them to the disk at
+// once, for values that must outlive a program that is killed (the loop and
+// break of an unattended run). False when the store could not write them.
+bool StoreParametersNow(const QStringList& keys);
 void ResetParameters();
 void ResetSingleParameter(const QString& key);
 // Validates and assigns a typed value; true when the entry was rejected.

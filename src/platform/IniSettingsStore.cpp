@@ -72,6 +72,18 @@ void MakeOwnerOnly(const QString& fileName) {
     QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+// The file is replaced by a rename; the rename lasts only once the folder
+// holding it is on the disk too.
+bool SyncFolderOf(const QString& fileName) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(fileName).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
 }  // namespace
 
 IniSettingsStore::IniSettingsStore()
@@ -102,8 +114,10 @@ void IniSettingsStore::Set(const QString& section, const QString& key, const QSt
 }
 
 bool IniSettingsStore::Flush() {
+    // QSettings writes the file through a synced temporary file renamed
+    // into place.
     settings_->sync();
     if (QFile::exists(settings_->fileName()))
         MakeOwnerOnly(settings_->fileName());
-    return settings_->status() == QSettings::NoError;
+    return settings_->status() == QSettings::NoError && SyncFolderOf(settings_->fileName());
 }

@@ -381,9 +381,16 @@ void frmMain::EnterRunningState() {
     autoModeCaption_ = stop->text();
     stop->setText("Stop auto mode");
     stop->setEnabled(true);
+    // The stop button is all there is to click here now, and it must work
+    // during the run's moves as well.
+    moving->SetMainWindowUsable(true);
+    inRunningState_ = true;
 }
 
 void frmMain::LeaveRunningState() {
+    inRunningState_ = false;
+    // The controls come back: a move still under way keeps them waiting.
+    moving->SetMainWindowUsable(false);
     for (const auto& [control, enabled] : std::as_const(enabledBeforeAutoMode_))
         if (control)
             control->setEnabled(enabled);
@@ -392,6 +399,13 @@ void frmMain::LeaveRunningState() {
     if (!autoModeCaption_.isEmpty())
         button->setText(autoModeCaption_);
     button->setEnabled(true);
+}
+
+bool frmMain::StopAutoModeForSignal() {
+    if (!inRunningState_ || Prog.LoadCellType)
+        return false;
+    cmdAutoMode_Click();
+    return true;
 }
 
 void frmMain::RunEnded() {
@@ -646,6 +660,12 @@ void frmMain::lblDataFile_Click() {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
+    // During automatic mode the moving window leaves this window usable; the
+    // program does not end under a running move.
+    if (moving->isVisible()) {
+        event->ignore();
+        return;
+    }
     if (!ShutDown()) {
         event->ignore();
         return;

@@ -62,6 +62,9 @@ public:
     void EnterRunningState() override;
     void LeaveRunningState() override;
     void RunEnded() override;
+    // The automatic-mode button pressed for a stop signal; false when no run
+    // is on (or stopped on a problem) for it to stop.
+    bool StopAutoModeForSignal();
 
     // The data file and datasheet commands.
     void cmdDataFile_Click();
@@ -127,6 +130,7 @@ private:
     // What was enabled before automatic mode turned it all off.
     QList<QPair<QPointer<QWidget>, bool>> enabledBeforeAutoMode_;
     QString autoModeCaption_;
+    bool inRunningState_ = false;
     QMap<QString, QPushButton*> buttons_;
     QMap<QString, QAction*> menuItems_;
     QMenu* mnuGrid_ = nullptr;

@@ -15,7 +15,7 @@ frmMoving::frmMoving(QWidget* parent) : QDialog(parent) {
     // The rest of the program waits while the motor moves; the simulated
     // apparatus's panel, a window of its own, stays usable so that its
     // switches and faults can be worked during a move.
-    setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    SetMainWindowUsable(false);
 
     lblCaption = new QLabel(this);
     lblCaption->setObjectName("lblCaption");
@@ -94,6 +94,23 @@ void frmMoving::ShowBreakLabel(const QString& text) {
 void frmMoving::Close() {
     hide();
     lblPosition->clear();
+}
+
+void frmMoving::SetMainWindowUsable(bool usable) {
+    const Qt::WindowModality modality = usable          ? Qt::NonModal
+                                        : parentWidget() ? Qt::WindowModal
+                                                         : Qt::ApplicationModal;
+    if (windowModality() == modality)
+        return;
+    // A shown window takes a new modality only when shown again.
+    const bool shown = isVisible();
+    if (shown)
+        hide();
+    setWindowModality(modality);
+    if (shown) {
+        show();
+        cmdStop->setFocus();
+    }
 }
 
 void frmMoving::chkLockKeyboard_Click(bool locked) {

@@ -21,6 +21,9 @@ public:
     void ShowPosition(int32_t position) override;
     void ShowBreakLabel(const QString& text) override;
     void Close() override;
+    // Usable: the main window takes clicks during a move (automatic mode,
+    // whose stop button is all that is enabled there); otherwise it waits.
+    void SetMainWindowUsable(bool usable);
 
     // Also told every position shown here (the main window's label).
     std::function<void(int32_t)> onPosition;

@@ -248,6 +248,82 @@ TEST_F(AutoSequenceTest, AStopDuringTheFeedEndsTheRunWithoutClosingTheFaceplates
     EXPECT_EQ(Param.AutoIndex, 1);
 }
 
+// "loop:break" as a program killed now would read them back.
+QString CountersOnDisk(const MemorySettings& settings) {
+    QString loop, index;
+    for (auto it = settings.onDisk.cbegin(); it != settings.onDisk.cend(); ++it) {
+        if (it.key().endsWith("/AutoLoopCount"))
+            loop = it.value();
+        if (it.key().endsWith("/AutoIndex"))
+            index = it.value();
+    }
+    return loop + ":" + index;
+}
+
+TEST_F(AutoSequenceTest, TheLoopAndBreakAreOnTheDiskWhileEachBreakIsMade) {
+    QStringList seen;
+    services.pump.onEveryPump = [this, &seen] {
+        const QString now = CountersOnDisk(settings);
+        if (seen.isEmpty() || seen.last() != now)
+            seen << now;
+    };
+    dialogs.Expect("Check Fiber Position");
+    dialogs.Expect("finished succesfully");
+    EXPECT_EQ(Run(kTwoSpeeds), AutoRunEnd::Completed);
+    services.pump.onEveryPump = nullptr;
+    // A break counts as soon as its rows are kept, before the apparatus is
+    // cleared: "1:3" is the end of loop 1, which a resumed run takes as 2:1.
+    EXPECT_EQ(seen, QStringList({"1:1", "1:2", "1:3", "2:1", "2:2", "2:3", "3:1", "3:2", "3:3"}));
+    // A finished run starts again at the beginning, even after a kill.
+    EXPECT_EQ(CountersOnDisk(settings), "1:1");
+}
+
+// A run killed while the apparatus is cleared after a break resumes at the
+// next break, so the break's fibers are never broken and recorded twice.
+TEST_F(AutoSequenceTest, ABreakIsOnTheDiskBeforeTheApparatusIsClearedAfterIt) {
+    QStringList whileClearing;
+    services.pump.onEveryPump = [this, &whileClearing] {
+        if (RigBreaks() == 1 && Motion.Result == MoveResult::Moving &&
+            Motion.Title == "MOVING TO FIBER LOAD POSITION" && whileClearing.isEmpty())
+            whileClearing << CountersOnDisk(settings);
+    };
+    dialogs.Expect("Check Fiber Position");
+    dialogs.Expect("finished succesfully");
+    EXPECT_EQ(Run(kTwoSpeeds), AutoRunEnd::Completed);
+    services.pump.onEveryPump = nullptr;
+    EXPECT_EQ(whileClearing, QStringList({"1:2"}));
+}
+
+TEST_F(AutoSequenceTest, AStopDuringAMoveEndsTheMoveAndTheRunButNotAsAProblem) {
+    KeptMail mailer;
+    Svc().mailer = &mailer;
+    Param.EmailSend = true;
+    Param.EmailSMTPServer = "mail.lab.example";
+    Param.EmailFrom = "rig@lab.example";
+    Param.EmailTo = "ann@lab.example";
+    const int32_t loadPosition = LoadPositionSteps();
+    // Stopped a third of the way into the close on the second fiber.
+    services.pump.onEveryPump = [this, loadPosition] {
+        if (AutoMode.AutoModeRunning && RigBreaks() == 1 && Motion.Title.startsWith("GO TO") &&
+            Motion.Result == MoveResult::Moving && Motor.MotorPosition < loadPosition * 2 / 3)
+            StopAutoMode(view);
+    };
+    dialogs.Expect("Check Fiber Position");
+    dialogs.Expect("MOTION INTERRUPTED");
+    EXPECT_EQ(Run(kTwoSpeeds), AutoRunEnd::Stopped);
+    services.pump.onEveryPump = nullptr;
+    Svc().mailer = nullptr;
+    EXPECT_EQ(Motion.Result, MoveResult::StoppedByUser);
+    const int32_t closingTarget = int32_t(ClosingGapMm() * 1000 / Param.MicronsPerStep);
+    EXPECT_GT(Motor.MotorPosition, closingTarget + 100);
+    EXPECT_EQ(RigBreaks(), 1);
+    EXPECT_TRUE(view.problem.isEmpty()) << view.problem.toStdString();
+    EXPECT_EQ(AutoMode.AutoErrorCount, 0);
+    EXPECT_TRUE(mailer.sent.isEmpty());
+    EXPECT_FALSE(AutoMode.AutoModeRunning);
+    EXPECT_EQ(CountersOnDisk(settings), "1:2");
+}
+
 // The rig's loader misses its feed number `feed` (counted from 1).
 void MissFeed(SimulatedPortIo& port, TestPump& pump, int feed) {
     pump.onEveryPump = [&port, feed, done = false]() mutable {

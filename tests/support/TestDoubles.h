@@ -22,7 +22,13 @@ public:
     void Set(const QString& section, const QString& key, const QString& text) override {
         values.insert(section + "/" + key, text);
     }
+    // What a killed program would find: the values as the last flush left them.
+    bool Flush() override {
+        onDisk = values;
+        return true;
+    }
     QMap<QString, QString> values;  // "section/key" -> text
+    QMap<QString, QString> onDisk;
 };
 
 // Runs queued test actions when the waiting code lets events run: each action

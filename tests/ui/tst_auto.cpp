@@ -2,7 +2,8 @@
 // stored settings, the script checked line by line with the failing line
 // selected, the counters refused with the window kept open, scripts read and
 // saved through the questions, the loader options and manual buttons on the
-// simulated rig, the load-cell layout, and the main window's button.
+// simulated rig, the load-cell layout, and the main window's button, whose
+// stop works during moves too.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,6 +31,7 @@
 #include "hw/Motor.h"
 #include "mechanics/Fiber.h"
 #include "motion/Motion.h"
+#include "motion/MoveCommands.h"
 #include "params/Parameters.h"
 #include "sim/SimulatedPortIo.h"
 #include "support/DirectDriveFixture.h"
@@ -38,6 +40,7 @@
 #include "ui/SetupPanel.h"
 #include "ui/frmAuto.h"
 #include "ui/frmMain.h"
+#include "ui/frmMoving.h"
 
 class AutoWindowTest : public QObject {
     Q_OBJECT
@@ -59,6 +62,32 @@ private:
     static QByteArray FileBytes(const QString& path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // The simulated rig with its loader, zeroed where the faceplates touch,
+    // a data file open and the parameters the run's check recommends.
+    void ReadyForARun(SimulatedPortIo& port) {
+        ApTimer::Initialise();
+        Param.Noisy = false;
+        QVERIFY(ConnectDirectDrive(port));
+        InitFiber(true);
+        LoaderInit(false);
+        LoaderTakeStoredInsert();
+        InitDatasheet();
+        QVERIFY(file2grd(dir.filePath("auto.dat")));
+        QCOMPARE(Move(-200000, 5000, kStopWatchDisable, 0, "Zero"), MoveResult::Contact);
+        Motor.MotorPosition = 0;
+        Param.MaxStepRate = 6000;
+        Param.LoadGap = 20;
+        Param.GrooveAngle = 90;
+        Param.TestingCount = 1;
+    }
+    // Run pressed in the set-up window the main window's button opens.
+    static void RunFromSetupWindow() {
+        QTimer::singleShot(0, [] {
+            if (auto* window = qobject_cast<frmAuto*>(QApplication::activeModalWidget()))
+                window->cmdStart->click();
+        });
     }
 
 private Q_SLOTS:
@@ -284,20 +313,9 @@ private Q_SLOTS:
         BendRigConfig config;
         config.fibersPerLoad = [] { return 0; };
         SimulatedPortIo port(services.clock, std::move(config));
-        ApTimer::Initialise();
-        Param.Noisy = false;
-        QVERIFY(ConnectDirectDrive(port));
-        InitFiber(true);
-        LoaderInit(false);
-        LoaderTakeStoredInsert();
-        InitDatasheet();
-        QVERIFY(file2grd(dir.filePath("auto.dat")));
-        QCOMPARE(Move(-200000, 5000, kStopWatchDisable, 0, "Zero"), MoveResult::Contact);
-        Motor.MotorPosition = 0;
-        Param.MaxStepRate = 6000;
-        Param.LoadGap = 20;
-        Param.GrooveAngle = 90;
-        Param.TestingCount = 1;
+        ReadyForARun(port);
+        if (QTest::currentTestFailed())
+            return;
         Param.AutoScript = "AutoLoops 1\r\nBREAK\r\nExptSpeed 500\r\nBREAK\r\n";
         frmMain main;
         main.Load();
@@ -322,14 +340,7 @@ private Q_SLOTS:
                 button->click();
             }
         };
-        auto runFromSetupWindow = [] {
-            QTimer::singleShot(0, [] {
-                if (auto* window = qobject_cast<frmAuto*>(QApplication::activeModalWidget()))
-                    window->cmdStart->click();
-            });
-        };
-
-        runFromSetupWindow();
+        RunFromSetupWindow();
         dialogs->Expect("Check Fiber Position");
         button->click();
         QVERIFY(!seen.loadEnabled);
@@ -345,7 +356,7 @@ private Q_SLOTS:
         QVERIFY(main.menuBar()->isEnabled());
         QCOMPARE(main.statusBar()->currentMessage(), QString("AUTOMATIC MODE OFF"));
 
-        runFromSetupWindow();
+        RunFromSetupWindow();
         dialogs->Expect("Check Fiber Position");
         dialogs->Expect("Automatic mode finished succesfully.");
         button->click();
@@ -357,6 +368,51 @@ private Q_SLOTS:
         QVERIFY(main.Button("cmdLoad")->isEnabled());
         QCOMPARE(button->text(), caption);
         QCOMPARE(Param.AutoIndex, 1);
+        Svc().portIo = nullptr;
+    }
+    // The stop button clicked as a person would, while the faceplates close on
+    // the first fiber: the moving window lets the click through, the move
+    // ends there and the run with it, before any break.
+    void theStopButtonWorksDuringAMove() {
+        BendRigConfig config;
+        config.fibersPerLoad = [] { return 0; };
+        SimulatedPortIo port(services.clock, std::move(config));
+        ReadyForARun(port);
+        if (QTest::currentTestFailed())
+            return;
+        Param.AutoScript = "AutoLoops 1\r\nBREAK\r\nBREAK\r\n";
+        frmMain main;
+        main.Load();
+        QVERIFY(Show(main));
+        QPushButton* button = main.Button("cmdAutoMode");
+        const QString caption = button->text();
+        const int32_t loadPosition = LoadPositionSteps();
+        bool clicked = false;
+        services.pump.onEveryPump = [&] {
+            if (clicked || !main.moving->isVisible() || !Motion.Title.startsWith("GO TO") ||
+                Motor.MotorPosition > loadPosition * 2 / 3)
+                return;
+            clicked = true;
+            // Through the main window, where a modal window would hold it.
+            QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {},
+                              button->mapTo(&main, button->rect().center()));
+        };
+        RunFromSetupWindow();
+        Param.AutoMaxErrorCount = 3;
+        // A break that could be tried again tells of its stopped move by
+        // mail only, so no box follows.
+        dialogs->Expect("Check Fiber Position");
+        button->click();
+        services.pump.onEveryPump = nullptr;
+        QVERIFY(clicked);
+        QCOMPARE(Motion.Result, MoveResult::StoppedByUser);
+        QVERIFY(Motor.MotorPosition > loadPosition / 2);
+        QCOMPARE(port.Rig().Breaks().size(), size_t(0));
+        QVERIFY(!AutoMode.AutoModeRunning);
+        QCOMPARE(button->text(), caption);
+        QVERIFY(main.Button("cmdLoad")->isEnabled());
+        QVERIFY(!main.moving->isVisible());
+        QCOMPARE(main.moving->windowModality(), Qt::WindowModal);
         Svc().portIo = nullptr;
     }
 };
