@@ -34,6 +34,9 @@ public:
     virtual std::optional<ControllerCodec::LoadStatus> ReadLoadStatus() = 0;
     virtual std::optional<ControllerCodec::FullStatus> ReadAveragedStatus() = 0;
     virtual std::optional<ControllerCodec::RecordCount> ReadRecordCount() = 0;
+    // Tells the running move to go at `factor` times the rate it was started
+    // at (the servo's correction).
+    virtual void SendSpeedFactor(double factor) = 0;
     // The force-versus-position record of `count` records (the count read
     // before): each load sum ÷ `samplesPerReading` goes through `toNewtons`.
     // Returns how many records were taken, 0 when none came.

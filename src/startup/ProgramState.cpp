@@ -24,6 +24,7 @@
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"
 #include "params/SafeFile.h"
+#include "tension/Servo.h"
 
 void ResetProgramState() {
     WritableProgramGlobals() = ProgramGlobals{};
@@ -49,4 +50,5 @@ void ResetProgramState() {
     FiberState = FiberModelState{};
     ConfigFiles = ConfigFileGlobals{};
     SafeFiles = SafeFileGlobals{};
+    Servo = ServoGlobals{};
 }

@@ -26,6 +26,10 @@ std::optional<ControllerCodec::RecordCount> ControllerLoadCell::ReadRecordCount(
     return RabbitStuff::ReadRecordCount();
 }
 
+void ControllerLoadCell::SendSpeedFactor(double factor) {
+    RabbitStuff::SendSpeedFactor(factor);
+}
+
 int ControllerLoadCell::UploadForcePosition(int count, double samplesPerReading,
                                             const std::function<double(double)>& toNewtons,
                                             UploadProgress* progress) {

@@ -12,6 +12,7 @@ public:
     std::optional<ControllerCodec::LoadStatus> ReadLoadStatus() override;
     std::optional<ControllerCodec::FullStatus> ReadAveragedStatus() override;
     std::optional<ControllerCodec::RecordCount> ReadRecordCount() override;
+    void SendSpeedFactor(double factor) override;
     int UploadForcePosition(int count, double samplesPerReading,
                             const std::function<double(double)>& toNewtons,
                             UploadProgress* progress) override;
