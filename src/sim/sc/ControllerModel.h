@@ -36,8 +36,9 @@ struct ControllerConfig {
     double maxStepRate = 20000;
     // The step timer counts this clock (Hz) down from a whole number, so a
     // constant-rate move runs at the clock over the nearest whole divider,
-    // not at exactly the rate asked for; 0 steps at any rate.
-    double stepClock = 1e6;
+    // not at exactly the rate asked for (a 1 MHz timer is typical); 0 steps
+    // at exactly any rate.
+    double stepClock = 0;
     // Seconds from a "v" command to the new speed factor driving the motor.
     double speedFactorDelay = 0.02;
     // The CSV file every break is appended to (ScRig::WriteTruthTo); empty: none.

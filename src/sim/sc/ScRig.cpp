@@ -120,7 +120,8 @@ double ScRig::StrainAt(double travel, double slipped) const {
     const double seatLoad = std::max(specimen_.seatLoad, 1e-6);
     auto excess = [&](double strain) {
         const double load = SpecimenLoadAt(strain);
-        const double seat = specimen_.seatTravel * (1 - std::exp(-load / seatLoad));
+        const double seat =
+            specimen_.seatTravel > 0 ? specimen_.seatTravel * (1 - std::exp(-load / seatLoad)) : 0;
         return length * strain + k_.compliance * load + seat - extension;
     };
     double low = 0;

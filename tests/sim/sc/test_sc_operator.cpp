@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
@@ -273,6 +274,22 @@ TEST_F(SimulatorSettingsTest, SeedAndTruthFileBecomeTheSimulatorsOptions) {
     EXPECT_EQ(fields[5], "500.000");
     EXPECT_GT(fields[3].toDouble(), 0);
     EXPECT_LT(fields[3].toDouble(), 500);  // stress corrosion: below its inert strength
+}
+
+TEST_F(SimulatorSettingsTest, BadRigOptionsAreRefusedWithTheUsage) {
+    const QStringList bad[] = {{"--max-step-rate", "0"},
+                               {"--step-clock", "-1"},
+                               {"--speed-delay", "soon"},
+                               {"--speed-delay", "0.1s"},
+                               {"--truth-file"}};
+    for (const QStringList& arguments : bad) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        QProcess simulator;
+        simulator.start(ScSimulatorProcess::ExecutableBeside(KORVANE_BINARY_DIR), arguments);
+        ASSERT_TRUE(simulator.waitForFinished(5000));
+        EXPECT_EQ(simulator.exitCode(), 2);
+        EXPECT_TRUE(simulator.readAllStandardError().contains("--max-step-rate STEPS_PER_S"));
+    }
 }
 
 }  // namespace
