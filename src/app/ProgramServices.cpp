@@ -92,7 +92,10 @@ void ProgramServices::ConnectSerial(ProgramKind kind, bool simulate) {
         QString error;
         const QString program =
             ScSimulatorProcess::ExecutableBeside(QCoreApplication::applicationDirPath());
-        if (controllerSimulator_.Start(program, {"--mode", SimulatorMode(kind)}, &error))
+        const QStringList arguments = ScSimulatorProcess::Arguments(
+            SimulatorMode(kind), settings_.Get("AllApps", "SimulatorSeed", QString()),
+            settings_.Get("AllApps", "SimulatorTruthFile", QString()));
+        if (controllerSimulator_.Start(program, arguments, &error))
             configured = QStringList{controllerSimulator_.DevicePath()};
         else
             qWarning("The simulated System Controller did not start: %s", qPrintable(error));

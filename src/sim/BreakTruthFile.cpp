@@ -31,14 +31,18 @@ QString BreakTruthFile::Line(const RigBreak& b) {
 }
 
 bool BreakTruthFile::Append(const RigBreak& rigBreak) {
+    return AppendLine(HeaderLine(), Line(rigBreak));
+}
+
+bool BreakTruthFile::AppendLine(const QString& header, const QString& line) {
     QFile file(path_);
     // The header goes into a file that has nothing in it yet; a file that
     // already holds lines is carried on from one run to the next.
     const bool fresh = QFileInfo(path_).size() == 0;
     QByteArray text;
     if (fresh)
-        text += HeaderLine().toLatin1() + kLineEnd;
-    text += Line(rigBreak).toLatin1() + kLineEnd;
+        text += header.toLatin1() + kLineEnd;
+    text += line.toLatin1() + kLineEnd;
     const bool written = file.open(QIODevice::WriteOnly | QIODevice::Append) &&
                          file.write(text) == text.size() && file.flush();
     const QString error = file.errorString();

@@ -19,6 +19,9 @@ public:
 
     // Appends the break's line; false when it could not be written.
     bool Append(const RigBreak& rigBreak);
+    // Appends `line`, after `header` when the file is new or empty; false
+    // when it could not be written. For rigs whose breaks have other fields.
+    bool AppendLine(const QString& header, const QString& line);
     const QString& Path() const { return path_; }
     int Failures() const { return failures_; }
 

@@ -56,6 +56,7 @@ bool IsRate(double value) {
 
 ControllerModel::ControllerModel(ControllerConfig config)
     : config_(config), rig_(config.mode, config.seed, config.rig) {
+    rig_.WriteTruthTo(config.truthFile);
     // The converter has been sampling since power-on.
     for (int i = 0; i < kRing; ++i) Sample();
 }
@@ -197,7 +198,10 @@ QByteArray ControllerModel::Run(QByteArray line) {
             WriteLoader(loader_);
             return Reply('w', {});
         case 'v':
-            move_.speedFactor = 1 / double(fields.Real());
+            // The firmware takes up a new factor on its next timer update.
+            pendingFactor_ = 1 / double(fields.Real());
+            pendingFactorAt_ = Time() + config_.speedFactorDelay;
+            TakeDueSpeedFactor();
             return {};
         case 'l': {
             channel_ = fields.Hex(1) & 0xF;
@@ -244,6 +248,7 @@ void ControllerModel::StartMove(const Move& requested) {
     move_.direction = Sign(int64_t(move_.target) - counter_);
     move_.startTime = Time();
     move_.startCounter = counter_;
+    rig_.MarkMoveStart(Time());
     breaks_.clear();
     breakCount_ = 0;
     if (rig_.localControl)
@@ -327,7 +332,22 @@ double ControllerModel::StepRate() const {
         return 0;
     if (move_.profile)
         return move_.initialRate;
-    return std::min(move_.rate * move_.speedFactor, kMaxStepRate);
+    return TimedStepRate();
+}
+
+double ControllerModel::TimedStepRate() const {
+    const double wanted = std::min(move_.rate * speedFactor_, config_.maxStepRate);
+    if (config_.stepClock <= 0 || wanted <= 0)
+        return wanted;
+    const double divider = std::max(1.0, std::round(config_.stepClock / wanted));
+    return config_.stepClock / divider;
+}
+
+void ControllerModel::TakeDueSpeedFactor() {
+    if (pendingFactorAt_ < 0 || Time() < pendingFactorAt_ - 1e-9)
+        return;
+    speedFactor_ = pendingFactor_;
+    pendingFactorAt_ = -1;
 }
 
 int32_t ControllerModel::ProfilePosition() const {
@@ -354,9 +374,9 @@ int32_t ControllerModel::ProfilePosition() const {
 int ControllerModel::StepsDue(double dt) {
     if (move_.profile) {
         const int64_t ahead = (int64_t(ProfilePosition()) - counter_) * move_.direction;
-        return int(std::clamp<int64_t>(ahead, 0, int64_t(kMaxStepRate * dt)));
+        return int(std::clamp<int64_t>(ahead, 0, int64_t(config_.maxStepRate * dt)));
     }
-    move_.stepCredit += std::min(move_.rate * move_.speedFactor, kMaxStepRate) * dt;
+    move_.stepCredit += TimedStepRate() * dt;
     const double steps = std::floor(move_.stepCredit);
     move_.stepCredit -= steps;
     return int(steps);
@@ -492,10 +512,11 @@ int ControllerModel::InputByte() const {
 bool ControllerModel::Stationary() const {
     if (!moving_ || move_.paused)
         return true;
-    return !move_.profile && move_.rate * move_.speedFactor == 0;
+    return !move_.profile && move_.rate * speedFactor_ == 0;
 }
 
 void ControllerModel::Tick() {
+    TakeDueSpeedFactor();
     ++ms_;
     const double dt = 0.001;
     const bool stepping = moving_ && !move_.paused;

@@ -32,6 +32,17 @@ struct ControllerConfig {
     // Seconds each status request ("?", "L", "F", "A") advances the clock;
     // 0 leaves the clock to Advance (real time).
     double virtualStep = 0;
+    // The fastest the drive steps, steps/s.
+    double maxStepRate = 20000;
+    // The step timer counts this clock (Hz) down from a whole number, so a
+    // constant-rate move runs at the clock over the nearest whole divider,
+    // not at exactly the rate asked for (a 1 MHz timer is typical); 0 steps
+    // at exactly any rate.
+    double stepClock = 0;
+    // Seconds from a "v" command to the new speed factor driving the motor.
+    double speedFactorDelay = 0.02;
+    // The CSV file every break is appended to (ScRig::WriteTruthTo); empty: none.
+    QString truthFile;
     RigConstants rig;
 };
 
@@ -86,7 +97,9 @@ public:
     static constexpr int kMaxBreaks = 40;
     // The profile clock's rate, the reply to "p": ticks per second.
     static constexpr double kProfileClock = 10000;
-    static constexpr double kMaxStepRate = 20000;
+    // The speed factor of constant-rate moves ("v" takes its inverse); it
+    // stays until the next "v", across moves.
+    double SpeedFactor() const { return speedFactor_; }
 
 private:
     struct Move {
@@ -94,7 +107,6 @@ private:
         int direction = 0;
         double rate = 0;  // steps/s as commanded (doubled by "X")
         bool fullSpeedSent = false;
-        double speedFactor = 1;  // from "v"
         bool profile = false;
         double initialRate = 0;
         std::array<double, 6> values{};  // A to F
@@ -126,6 +138,10 @@ private:
     double StepMotor(double dt);
     void AgeFibers(double seconds);
     int StepsDue(double dt);
+    // The constant-rate move's step rate: the commanded rate times the
+    // speed factor, held to the drive's limit, on the step timer's grid.
+    double TimedStepRate() const;
+    void TakeDueSpeedFactor();
     int32_t ProfilePosition() const;
     // The state that stops a step just taken, or -1.
     int StopCondition() const;
@@ -149,6 +165,9 @@ private:
     int state_ = ControllerCodec::State::TargetReached;
     bool moving_ = false;
     Move move_;
+    double speedFactor_ = 1;
+    double pendingFactor_ = 1;
+    double pendingFactorAt_ = -1;  // s; negative: none pending
     std::vector<ControllerCodec::RecordedBreak> breaks_;  // the first 40 of the move
     int breakCount_ = 0;
     QString switches_ = "0000";

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <cmath>
+#include <vector>
 
 #include "sim/sc/ControllerModel.h"
 
@@ -67,12 +68,103 @@ QByteArray OperatorTruth(ControllerModel& model) {
         truth += " separation=" + Number(separation, 3);
         truth += " stress=" + Number(rig.BendStress(), 0);
     }
+    if (rig.Mode() == RigMode::Tensile) {
+        const double strain = rig.TensileStrain();
+        truth += " specimens=" + QByteArray::number(rig.SpecimensMounted());
+        truth += " strain=" + Number(strain, 6);
+        truth += " stress=" + Number(rig.TensileStress(), 1);
+        truth += " glass=" + Number(rig.GlassLoad(), 3);
+        truth += " extension=" + Number(strain * rig.Specimen().gaugeLength * 1000, 1);
+        truth += " slipped=" + Number(rig.GripSlip(), 1);
+    }
     truth += " fibers=" + QByteArray::number(rig.UnbrokenFibers());
     truth += " breaks=" + QByteArray::number(model.BreaksRecorded());
     truth += " load=" + Number(rig.Load(), 3);
     truth += " drift=" + Number(rig.ZeroDrift(), 3);
     return truth;
 }
+
+namespace {
+
+// Reads words[1..] as numbers into `values`; false unless there are between
+// `least` and values.size() of them, all finite and not negative.
+bool Amounts(const QList<QByteArray>& words, std::vector<double>& values, size_t least) {
+    const size_t given = size_t(words.size()) - 1;
+    if (given < least || given > values.size())
+        return false;
+    for (size_t i = 0; i < given; ++i) {
+        bool valid = false;
+        values[i] = words[qsizetype(i) + 1].toDouble(&valid);
+        if (!valid || !std::isfinite(values[i]) || values[i] < 0)
+            return false;
+    }
+    return true;
+}
+
+bool IsSpecimenLine(const QByteArray& name) {
+    for (const char* known : {"slack", "seat", "slip", "coating", "gauge", "strength", "mount"})
+        if (name == known)
+            return true;
+    return false;
+}
+
+// Runs one of the operator's lines that set up the next tensile specimen
+// (IsSpecimenLine); returns why it was refused, empty when done.
+QByteArray SetUpSpecimen(ScRig& rig, const QList<QByteArray>& words) {
+    const QByteArray& name = words.front();
+    if (rig.Mode() != RigMode::Tensile)
+        return name + " works on the tensile apparatus only";
+    TensileSetup& next = rig.NextSpecimen();
+    std::vector<double> v(3, 0.0);
+    if (name == "slack") {
+        if (!Amounts(words, v, 1) || words.size() != 2 || v[0] > 100)
+            return QByteArray("slack takes millimetres from 0 to 100");
+        next.slack = v[0];
+    } else if (name == "seat") {
+        if (!Amounts(words, v, 1) || words.size() > 3 || v[0] > 5000 ||
+            (words.size() == 3 && (v[1] <= 0 || v[1] > 100)))
+            return QByteArray(
+                "seat takes micrometres (at most 5000) and newtons above 0 (at most 100)");
+        next.seatTravel = v[0];
+        if (words.size() == 3)
+            next.seatLoad = v[1];
+    } else if (name == "slip") {
+        if (words.size() == 2 && words[1] == "off") {
+            next.slipLoad = 0;
+            return QByteArray();
+        }
+        if (!Amounts(words, v, 2) || v[0] <= 0 || v[0] > 1000 || v[1] > 100000 || v[2] > 1)
+            return QByteArray(
+                "slip takes newtons (above 0, at most 1000), micrometres and a drop from 0 to 1, "
+                "or off");
+        next.slipLoad = v[0];
+        next.slipTravel = v[1];
+        next.slipDrop = v[2];
+    } else if (name == "coating") {
+        if (!Amounts(words, v, 1) || words.size() != 2 || v[0] > 100000)
+            return QByteArray("coating takes newtons per unit strain from 0 to 100000");
+        next.coatingEA = v[0];
+    } else if (name == "gauge") {
+        if (!Amounts(words, v, 1) || words.size() != 2 || v[0] < 1 || v[0] > 10000)
+            return QByteArray("gauge takes millimetres from 1 to 10000");
+        next.gaugeLength = v[0];
+    } else if (name == "strength") {
+        if (words.size() == 2 && words[1] == "off") {
+            next.forcedStrength = 0;
+            return QByteArray();
+        }
+        if (!Amounts(words, v, 1) || words.size() != 2 || v[0] <= 0)
+            return QByteArray("strength takes MPa above 0, or off");
+        next.forcedStrength = v[0];
+    } else if (name == "mount") {
+        if (words.size() != 1)
+            return QByteArray("mount takes nothing");
+        rig.MountSpecimen();
+    }
+    return QByteArray();
+}
+
+}  // namespace
 
 QByteArray OperatorCommand(ControllerModel& model, QByteArrayView line) {
     const QList<QByteArray> words = line.toByteArray().simplified().split(' ');
@@ -118,6 +210,10 @@ QByteArray OperatorCommand(ControllerModel& model, QByteArrayView line) {
             return Error("drift takes au per second between -100 and 100");
         rig.SetZeroDrift(rate, model.Time());
         return ok();
+    }
+    if (IsSpecimenLine(name)) {
+        const QByteArray why = SetUpSpecimen(rig, words);
+        return why.isEmpty() ? ok() : Error(why);
     }
     if (name == "fibers") {
         bool valid = false;

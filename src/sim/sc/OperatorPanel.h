@@ -19,6 +19,18 @@
 //   fibers COUNT      that many fresh fibers put between the faceplates
 //   show              nothing changes; the reply tells the truth
 //
+// On the tensile apparatus the operator also sets up the specimens; each
+// setting holds for the specimens mounted from then on:
+//   slack MM          mounted with MM of slack instead of taut
+//   seat UM [N]       grips that give UM as they seat, mostly below N newtons
+//   slip N UM [DROP]  grips that slip at N newtons, UM in all, the load
+//                     falling by the fraction DROP at each slip (0: level)
+//   slip off          grips that hold
+//   coating N         the coating carries N newtons per unit strain
+//   gauge MM          the gauge length between the grips
+//   strength MPA      every specimen has this inert strength; "off" draws them
+//   mount             a fresh specimen mounted now, at the carriage's place
+//
 // The answer is "ok" followed by the truth as name=value fields, or
 // "error: " and the reason; a refused line changes nothing.
 
@@ -32,5 +44,7 @@ QByteArray OperatorCommand(ControllerModel& model, QByteArrayView line);
 
 // The truth as the answer carries it: "state=11 counter=… true=… inputs=…
 // local=0 disable=0 jog+=0 jog-=0 key=0 separation=… stress=… fibers=…
-// breaks=… load=… drift=…".
+// breaks=… load=… drift=…"; on the tensile apparatus "specimens=… strain=…
+// stress=… glass=… extension=… slipped=…" stand where the bend rig's
+// separation and stress are.
 QByteArray OperatorTruth(ControllerModel& model);

@@ -1,5 +1,8 @@
 #include "sim/sc/ScRig.h"
 
+#include "sim/BendRig.h"
+#include "sim/sc/TensileTruthLine.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -30,6 +33,8 @@ bool ScRig::Contact() const {
 
 void ScRig::LoadFibers(int count) {
     fibers_.Clear();
+    if (count > 0)
+        ++loads_;
     for (int i = 0; i < count; ++i) fibers_.Add(DrawInertStrength(k_.fiber, random_));
     fibers_.SetStress(PresentStress());
 }
@@ -45,11 +50,17 @@ int ScRig::UnbrokenFibers() const {
 
 void ScRig::MountSpecimen() {
     fibers_.Clear();
+    specimen_ = k_.tensile;
+    slipped_ = 0;
+    ++specimens_;
     if (mode_ == RigMode::Tensile) {
         SilicaFiber length = k_.fiber;
         length.weibullScaleMPa = k_.tensileWeibullScale;
         length.weibullModulus = k_.tensileWeibullModulus;
-        fibers_.Add(DrawInertStrength(length, random_));
+        // A forced strength still uses up its draw, so the specimens after
+        // it are those the seed gives without it.
+        const double drawn = DrawInertStrength(length, random_);
+        fibers_.Add(specimen_.forcedStrength > 0 ? specimen_.forcedStrength : drawn);
     }
     std::normal_distribution<double> scatter(1.0, k_.specimenScatter);
     specimenScale_ = std::clamp(scatter(random_), 0.5, 1.5);
@@ -89,19 +100,29 @@ double ScRig::BendStress() const {
     return ::BendStress(k_.fiber, separation);
 }
 
-double ScRig::TensileStrain() const {
-    if (mode_ != RigMode::Tensile || !SpecimenReady())
-        return 0;
-    const double extension = double(truePosition_ - mountPosition_) * k_.micronsPerStep;  // µm
+double ScRig::GlassLoadAt(double strain) const {
+    return GlassArea() * StressAtStrain(strain, k_.modulusATension);
+}
+
+double ScRig::SpecimenLoadAt(double strain) const {
+    return GlassLoadAt(strain) + specimen_.coatingEA * strain;
+}
+
+double ScRig::StrainAt(double travel, double slipped) const {
+    const double extension = travel - 1000 * specimen_.slack - slipped;  // µm
     if (extension <= 0)
         return 0;  // slack
-    // The carriage travel is shared by the fiber and the load train:
-    // L·ε + compliance·P(ε) = extension, with P rising with ε.
-    const double length = k_.gaugeLength * 1000;
+    // The carriage travel is shared by the fiber, the load train and the
+    // grips as they seat: L·ε + compliance·P + seat(P) = extension, with
+    // the load P rising with ε. The grips give most of their seating travel
+    // below about seatLoad, so the load train is softest at first.
+    const double length = specimen_.gaugeLength * 1000;
+    const double seatLoad = std::max(specimen_.seatLoad, 1e-6);
     auto excess = [&](double strain) {
-        const double load =
-            GlassArea() * StressAtStrain(strain, k_.modulusATension) + k_.coatingEA * strain;
-        return length * strain + k_.compliance * load - extension;
+        const double load = SpecimenLoadAt(strain);
+        const double seat =
+            specimen_.seatTravel > 0 ? specimen_.seatTravel * (1 - std::exp(-load / seatLoad)) : 0;
+        return length * strain + k_.compliance * load + seat - extension;
     };
     double low = 0;
     double high = extension / length;
@@ -112,8 +133,54 @@ double ScRig::TensileStrain() const {
     return (low + high) / 2;
 }
 
+double ScRig::TensileStrain() const {
+    if (mode_ != RigMode::Tensile || !SpecimenReady())
+        return 0;
+    return StrainAt(Travel(), slipped_);
+}
+
+double ScRig::TensileStress() const {
+    return StressAtStrain(TensileStrain(), k_.modulusATension);
+}
+
+double ScRig::GlassLoad() const {
+    return GlassLoadAt(TensileStrain());
+}
+
+double ScRig::Travel() const {
+    return double(truePosition_ - mountPosition_) * k_.micronsPerStep;
+}
+
 double ScRig::PullDistance() const {
-    return double(truePosition_ - mountPosition_) * k_.micronsPerStep / 1000;
+    return Travel() / 1000;
+}
+
+void ScRig::Step(int direction) {
+    truePosition_ += direction;
+    if (mode_ == RigMode::Tensile && specimen_.slipLoad > 0 &&
+        slipped_ < specimen_.slipTravel && SpecimenReady())
+        SlipGrips();
+}
+
+void ScRig::SlipGrips() {
+    const double travel = Travel();
+    auto load = [&](double slipped) { return SpecimenLoadAt(StrainAt(travel, slipped)); };
+    if (load(slipped_) <= specimen_.slipLoad)
+        return;
+    // The fiber slides until the grip holds again at the lower load (the
+    // same load when nothing drops: a plateau), or its travel is used up.
+    const double holds = specimen_.slipLoad * (1 - std::clamp(specimen_.slipDrop, 0.0, 1.0));
+    double low = slipped_;
+    double high = specimen_.slipTravel;
+    if (load(high) >= holds) {
+        slipped_ = high;
+        return;
+    }
+    for (int i = 0; i < 40; ++i) {
+        const double mid = (low + high) / 2;
+        (load(mid) > holds ? low : high) = mid;
+    }
+    slipped_ = high;
 }
 
 double ScRig::SpecimenLoad() const {
@@ -121,10 +188,8 @@ double ScRig::SpecimenLoad() const {
         return 0;
     const double x = PullDistance();
     switch (mode_) {
-        case RigMode::Tensile: {
-            const double strain = TensileStrain();
-            return GlassArea() * StressAtStrain(strain, k_.modulusATension) + k_.coatingEA * strain;
-        }
+        case RigMode::Tensile:
+            return SpecimenLoadAt(TensileStrain());
         case RigMode::Strip: {
             if (x <= 0)
                 return 0;
@@ -189,17 +254,56 @@ double ScRig::PresentStress() const {
 
 int ScRig::Advance(double seconds, double now) {
     int breaks = fibers_.SetStress(PresentStress());
+    RecordBreaks(now);
     double left = seconds;
     while (fibers_.Intact() > 0) {
         const double broke = fibers_.Advance(left);
         if (broke < 0)
             break;
         ++breaks;
+        RecordBreaks(now);
         left -= broke;
     }
     if (breaks > 0)
         lastBreak_ = now;
     return breaks;
+}
+
+void ScRig::RecordBreaks(double now) {
+    for (const int index : fibers_.JustBroken()) {
+        if (mode_ == RigMode::Bend) {
+            const double separation =
+                double(truePosition_) * k_.micronsPerStep + k_.fiber.grooveDepth;
+            const RigBreak b{loads_,
+                             index + 1,
+                             std::llround(now * 1000),
+                             now,
+                             int32_t(truePosition_),
+                             separation,
+                             fibers_.Stress(),
+                             fibers_.InertStrength(index)};
+            if (!truth_.Path().isEmpty())
+                truth_.Append(b);
+        } else if (mode_ == RigMode::Tensile) {
+            // The fiber has just broken where it stood: its strain is the
+            // one the carriage and grips held it at.
+            const double strain = StrainAt(Travel(), slipped_);
+            TensileBreak b;
+            b.specimen = specimens_;
+            b.totalLoad = SpecimenLoadAt(strain);
+            b.glassLoad = GlassLoadAt(strain);
+            b.stress = fibers_.Stress();
+            b.strain = strain;
+            b.inertStrength = fibers_.InertStrength(index);
+            b.moveSeconds = now - moveStart_;
+            b.extension = strain * specimen_.gaugeLength * 1000;
+            b.truePosition = truePosition_;
+            b.seconds = now;
+            tensileBreaks_.push_back(b);
+            if (!truth_.Path().isEmpty())
+                truth_.AppendLine(TensileTruthHeader(), TensileTruthLine(b));
+        }
+    }
 }
 
 double ScRig::TimeToNextBreak() const {

@@ -4,16 +4,58 @@
 // switches, the specimens, and the load cell. The controller's own step
 // counter lives in ControllerModel; this is the physical truth that the
 // program never sees directly.
+//
+// A tensile specimen is mounted as the operator sets it up (TensileSetup):
+// taut or slack, in grips that may seat and slip, so that a servo meets the
+// soft start and the load plateaus of a real machine. Time is only ever
+// handed in, so the rig runs on whatever clock drives the controller.
 
+#include <QString>
 #include <array>
 #include <cstdint>
 #include <random>
 #include <vector>
 
+#include "sim/BreakTruthFile.h"
 #include "sim/FiberPopulation.h"
 #include "sim/SilicaFiber.h"
 
 enum class RigMode { Bend, Tensile, Strip, Pullout };
+
+// How the operator mounts a tensile specimen and how its grips behave. A
+// specimen takes the set-up in force when it is mounted and keeps it.
+struct TensileSetup {
+    double gaugeLength = 500;  // mm between the capstan grips
+    double coatingEA = 0;      // N, load carried by the coating per unit strain
+    double slack = 0;          // mm of carriage travel before the fiber is taut
+    // Grips that seat: they give `seatTravel` µm in all, most of it below
+    // about `seatLoad` N, so the load climbs softly at first and the grips
+    // stiffen as they bed in.
+    double seatTravel = 0;  // µm
+    double seatLoad = 1;    // N
+    // Grips that slip: at `slipLoad` N the fiber slides in a grip until the
+    // load has fallen by the fraction `slipDrop` (0: the load holds level),
+    // grips again, and so on until it has slid `slipTravel` µm in all.
+    double slipLoad = 0;    // N; 0: the grips never slip
+    double slipTravel = 0;  // µm
+    double slipDrop = 0;
+    // The inert strength of every specimen, MPa; 0 draws each one.
+    double forcedStrength = 0;
+};
+
+// What the rig knew at the instant a tensile specimen broke.
+struct TensileBreak {
+    int specimen = 0;          // specimens mounted since the rig started, from 1
+    double totalLoad = 0;      // N carried by the specimen: glass and coating
+    double glassLoad = 0;      // N carried by the glass
+    double stress = 0;         // MPa in the glass
+    double strain = 0;         // fraction, of the fiber between the grips
+    double inertStrength = 0;  // MPa
+    double moveSeconds = 0;    // since the move that was running started
+    double extension = 0;      // µm the fiber between the grips stretched
+    int64_t truePosition = 0;  // motor steps
+    double seconds = 0;        // the controller's clock
+};
 
 // One channel's load cell: signal = slope · load + offset + noise.
 struct LoadCellTruth {
@@ -44,12 +86,12 @@ struct RigConstants {
     int64_t bendOpenLimit = 150000;
     int64_t bendStart = 20000;
 
-    // Tensile machine: capstan grips 500 mm apart; the load train (capstans,
-    // wraps, load cell) stretches 100 µm per newton. The carriage is at its
-    // closed limit at true position 0 and powers up 5 mm from it.
-    double gaugeLength = 500;  // mm
-    double compliance = 100;   // µm/N
-    double coatingEA = 0;      // N, load carried by the coating per unit strain
+    // Tensile machine: capstan grips 500 mm apart (see TensileSetup); the
+    // load train (capstans, wraps, load cell) stretches 100 µm per newton.
+    // The carriage is at its closed limit at true position 0 and powers up
+    // 5 mm from it.
+    TensileSetup tensile;
+    double compliance = 100;  // µm/N
     int64_t tensileClosedLimit = 0;
     int64_t tensileOpenLimit = 250000;
     int64_t tensileStart = 5000;
@@ -88,11 +130,25 @@ public:
 
     RigMode Mode() const { return mode_; }
     const RigConstants& Constants() const { return k_; }
+    // The operator's set-up for the next tensile specimen mounted.
+    TensileSetup& NextSpecimen() { return k_.tensile; }
+    // The set-up of the specimen mounted now.
+    const TensileSetup& Specimen() const { return specimen_; }
+
+    // ---- Truth ----
+    // Every break from now on is also appended to the CSV file at `path`:
+    // the bend lines of BreakTruthFile, or the tensile lines of
+    // TensileTruthLine.h. An empty path writes nowhere.
+    void WriteTruthTo(const QString& path) { truth_ = BreakTruthFile(path); }
+    // The carriage began a move at `now` (s); tensile breaks count from it.
+    void MarkMoveStart(double now) { moveStart_ = now; }
+    const std::vector<TensileBreak>& TensileBreaks() const { return tensileBreaks_; }
 
     // ---- Motor and switches ----
     int64_t TruePosition() const { return truePosition_; }
     void SetTruePosition(int64_t position) { truePosition_ = position; }
-    void Step(int direction) { truePosition_ += direction; }
+    // One motor step; a tensile grip may slip under the load it brings.
+    void Step(int direction);
     bool ClosedLimit() const;
     bool OpenLimit() const;
     bool Contact() const;
@@ -122,9 +178,10 @@ public:
     // Bend: the automatic loader puts one fresh fiber in beside any there.
     void InsertFiber();
     int UnbrokenFibers() const;
-    // Tensile, strip and pullout: mounts a fresh specimen, taut at the
-    // present position.
+    // Tensile, strip and pullout: mounts a fresh specimen at the present
+    // position, taut unless the set-up leaves it slack.
     void MountSpecimen();
+    int SpecimensMounted() const { return specimens_; }
     // A specimen is mounted and still carries load.
     bool SpecimenReady() const;
     // Holds the present position for `seconds`; returns the breaks.
@@ -135,6 +192,9 @@ public:
     // ---- Mechanics ----
     double BendStress() const;       // MPa on the fibers between the faceplates
     double TensileStrain() const;    // fraction, of the mounted fiber
+    double TensileStress() const;    // MPa in its glass
+    double GlassLoad() const;        // N carried by its glass
+    double GripSlip() const { return slipped_; }  // µm slid in the grips
     double Load() const;             // N on the load train's cell
     double Load(int channel) const;  // N on `channel`'s cell
     // One converter sample of `channel` at `now` (s).
@@ -142,6 +202,15 @@ public:
 
 private:
     double StressAtStrain(double strain, double alpha) const;
+    // The tensile fiber's strain and loads at a carriage travel `travel`
+    // (µm since mounting) with `slipped` µm slid in the grips, broken or not.
+    double StrainAt(double travel, double slipped) const;
+    double GlassLoadAt(double strain) const;
+    double SpecimenLoadAt(double strain) const;
+    double Travel() const;  // µm since the specimen was mounted
+    void SlipGrips();
+    // Logs the fibers the last SetStress or Advance broke.
+    void RecordBreaks(double now);
     // The stress the specimens carry at the present position, MPa.
     double PresentStress() const;
     double GlassArea() const;  // mm²
@@ -160,6 +229,13 @@ private:
     bool mounted_ = false;
     int64_t mountPosition_ = 0;
     double specimenScale_ = 1;  // this specimen's strip or pullout force factor
+    TensileSetup specimen_;     // the mounted tensile specimen's set-up
+    double slipped_ = 0;        // µm it has slid in the grips
+    int specimens_ = 0;
+    int loads_ = 0;  // bend: times fibers were put in
+    double moveStart_ = 0;
+    BreakTruthFile truth_{QString()};
+    std::vector<TensileBreak> tensileBreaks_;
     double lastBreak_ = -1;
     double driftRate_ = 0;   // au/s
     double driftStart_ = 0;  // s, when the present rate began

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 
+#include "sim/BendRig.h"
+
 ScSimulatorProcess::~ScSimulatorProcess() {
     Stop();
 }
@@ -58,6 +60,14 @@ void ScSimulatorProcess::Stop() {
         process_.kill();
         process_.waitForFinished(2000);
     }
+}
+
+QStringList ScSimulatorProcess::Arguments(const QString& mode, const QString& seedSetting,
+                                          const QString& truthFileSetting) {
+    QStringList arguments{"--mode", mode, "--seed", QString::number(BendRigSeed(seedSetting))};
+    if (!truthFileSetting.trimmed().isEmpty())
+        arguments << "--truth-file" << truthFileSetting.trimmed();
+    return arguments;
 }
 
 QString ScSimulatorProcess::ExecutableBeside(const QString& applicationDir) {

@@ -29,6 +29,12 @@ public:
 
     // Where the simulator is installed: beside the program.
     static QString ExecutableBeside(const QString& applicationDir);
+    // The simulator's options for the apparatus `mode` ("bend", "tensile",
+    // "strip", "pullout") with the program's simulator settings, taken as
+    // the direct rig takes them: the seed (none set draws one, so each run
+    // differs) and the truth file, when one is named.
+    static QStringList Arguments(const QString& mode, const QString& seedSetting,
+                                 const QString& truthFileSetting);
 
 private:
     QProcess process_;

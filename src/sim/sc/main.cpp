@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -36,6 +37,11 @@ const char kUsage[] =
     "  --virtual [SECONDS]                 virtual time: each status request lets\n"
     "                                      SECONDS pass (0.3); otherwise real time\n"
     "  --reversed-wiring                   motor wired the other way round\n"
+    "  --truth-file PATH                   append every break to this CSV file\n"
+    "  --max-step-rate STEPS_PER_S         the drive's fastest step rate (20000)\n"
+    "  --step-clock HZ                     the step timer's clock, for rates on its\n"
+    "                                      grid (1000000 is typical); 0: exact (0)\n"
+    "  --speed-delay SECONDS               from \"v\" to the new speed (0.02)\n"
     "  --silent                            never reply\n"
     "  --garble                            every reply has a non-hex character\n"
     "  --short                             every reply loses its last character\n"
@@ -59,7 +65,16 @@ const char kUsage[] =
     "  mass KG [CH]      the same as a mass in kilograms\n"
     "  drift AU_PER_S    the load cells' zero drifts from now on (0 stops it)\n"
     "  fibers COUNT      put COUNT fresh fibers between the faceplates (bend)\n"
-    "  show              the state, positions, inputs, stress, fibers, load\n";
+    "  show              the state, positions, inputs, stress, fibers, load\n"
+    "Tensile specimens mounted from then on (tensile):\n"
+    "  slack MM          mounted with MM of slack\n"
+    "  seat UM [N]       grips give UM as they seat, mostly below N newtons\n"
+    "  slip N UM [DROP]  grips slip at N newtons, UM in all, the load falling by\n"
+    "                    the fraction DROP at each slip; \"slip off\" holds\n"
+    "  coating N         the coating carries N newtons per unit strain\n"
+    "  gauge MM          the gauge length\n"
+    "  strength MPA      a forced inert strength; \"strength off\" draws them\n"
+    "  mount             a fresh specimen mounted now\n";
 
 bool ParseMode(const char* text, RigMode& mode) {
     const std::string name = text;
@@ -87,6 +102,17 @@ bool ParseArguments(int argc, char** argv, ControllerConfig& config, FaultPlan& 
             out = std::atoi(argv[++i]);
             return true;
         };
+        // A real number not below `least`.
+        auto real = [&](double& out, double least) {
+            if (!hasValue)
+                return false;
+            char* end = nullptr;
+            const double value = std::strtod(argv[++i], &end);
+            if (end == argv[i] || *end != '\0' || !std::isfinite(value) || value < least)
+                return false;
+            out = value;
+            return true;
+        };
         if (arg == "--mode") {
             if (!hasValue || !ParseMode(argv[++i], config.mode))
                 return false;
@@ -103,6 +129,19 @@ bool ParseArguments(int argc, char** argv, ControllerConfig& config, FaultPlan& 
             if (hasValue && argv[i + 1][0] != '-')
                 config.virtualStep = std::atof(argv[++i]);
             if (config.virtualStep <= 0)
+                return false;
+        } else if (arg == "--truth-file") {
+            if (!hasValue)
+                return false;
+            config.truthFile = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == "--max-step-rate") {
+            if (!real(config.maxStepRate, 1))
+                return false;
+        } else if (arg == "--step-clock") {
+            if (!real(config.stepClock, 0))
+                return false;
+        } else if (arg == "--speed-delay") {
+            if (!real(config.speedFactorDelay, 0))
                 return false;
         } else if (arg == "--reversed-wiring") {
             config.reversedWiring = true;

@@ -146,7 +146,10 @@ TEST(ControllerModel, ConstantRateMoveRunsAtItsRateAndEndsOnTarget) {
 }
 
 TEST(ControllerModel, FullSpeedDoublesTheRateAndTheServoScalesIt) {
-    ControllerModel m = BendModel();
+    ControllerConfig config;
+    config.speedFactorDelay = 0;  // the servo's factor at once
+    ControllerModel m(config);
+    Send(m, "S0001");
     Send(m, MoveCommand(100000, 1000, 0, 0));
     m.Advance(1.0);
     EXPECT_EQ(m.Counter(), 1000);
@@ -397,6 +400,53 @@ TEST(ControllerModel, RecorderKeepsTheLatestRecordsOfAPull) {
     auto newtons = [](const ForceRecord& r) { return (r.loadSum / 32.0 - 150) / 35; };
     EXPECT_NEAR(newtons(records[0]) / newtons(records[19]), (1 - 2.8 / 11.7) / (1 - 4.7 / 11.7),
                 0.02);
+}
+
+TEST(ControllerModel, ANewSpeedFactorDrivesTheMotorAfterItsDelayAndStays) {
+    ControllerConfig config = Config(RigMode::Tensile, 1);
+    config.stepClock = 0;
+    config.speedFactorDelay = 0.05;
+    ControllerModel m(config);
+    Send(m, "S0000");
+    Send(m, MoveCommand(100000, 1000, 0, 0));
+    m.Advance(1.0);
+    ASSERT_EQ(m.Counter(), 1000);
+    Send(m, SpeedFactorCommand(2));
+    m.Advance(0.05);
+    EXPECT_EQ(m.Counter(), 1050);  // still the old speed
+    m.Advance(0.1);
+    EXPECT_EQ(m.Counter(), 1250);
+    // The factor outlasts the move: the next runs at it too.
+    Send(m, "!");
+    Send(m, MoveCommand(200000, 1000, 0, 0));
+    m.Advance(1.0);
+    EXPECT_EQ(m.Counter(), 3250);
+}
+
+TEST(ControllerModel, TheDriveStepsOnItsTimersGridUpToItsLimit) {
+    struct Case {
+        double clock;
+        double limit;
+        double asked;
+        double runs;
+    } cases[] = {
+        {1e6, 20000, 19800, 1e6 / 51},  // a whole divider from the timer's clock
+        {1e4, 20000, 3000, 1e4 / 3},    // a coarse clock
+        {0, 20000, 3000, 3000},         // no timer: exact
+        {1e6, 20000, 25000, 20000},     // the drive's limit
+        {1e6, 5000, 8000, 5000},        // a slower drive
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        ControllerConfig config;
+        config.stepClock = c.clock;
+        config.maxStepRate = c.limit;
+        ControllerModel m(config);
+        Send(m, MoveCommand(200000, c.asked, 0, 0));
+        m.Advance(2.0);
+        EXPECT_NEAR(DecodeFullStatus(StripBlanks(Send(m, "F")).mid(1)).stepRate, c.runs, 0.01);
+        EXPECT_NEAR(m.Counter(), 2 * c.runs, 1);
+    }
 }
 
 }  // namespace

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <functional>
 
 #include "hw/HardwareTester.h"
 #include "hw/Motor.h"
+#include "sim/sc/TensileTruthLine.h"
 #include "support/ScPtyFixture.h"
 
 namespace {
@@ -228,6 +232,64 @@ TEST_F(HandSteppingTest, PulsesFromTheHardwareWindowMoveTheMotorBothWays) {
     const ControllerCodec::Status s = WaitForMoveEnd();
     EXPECT_EQ(s.state, State::TargetReached);
     EXPECT_EQ(TruePosition(), 20100);
+}
+
+// The program's simulator settings reach bivane-sc-sim as options, as they
+// reach the direct rig: a seed (drawn when none is set) and a truth file.
+class SimulatorSettingsTest : public ScPtyFixture {
+protected:
+    QStringList TruthFileLines(const QString& path) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLatin1(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    }
+};
+
+TEST_F(SimulatorSettingsTest, SeedAndTruthFileBecomeTheSimulatorsOptions) {
+    const QStringList unset = ScSimulatorProcess::Arguments("bend", " ", "  ");
+    ASSERT_EQ(unset.size(), 4);
+    EXPECT_EQ(unset[2], "--seed");
+    EXPECT_NE(unset[3], ScSimulatorProcess::Arguments("bend", "", "")[3]) << "a drawn seed";
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("truth.csv");
+    const QStringList arguments = ScSimulatorProcess::Arguments("tensile", " 5 ", path + " ");
+    EXPECT_EQ(arguments, (QStringList{"--mode", "tensile", "--seed", "5", "--truth-file", path}));
+
+    // The simulator writes the break of a specimen of known strength there.
+    StartSimulatorProcess(arguments + QStringList{"--virtual", "0.3"});
+    Connect();
+    for (const QString line : {"strength 500", "gauge 100"})
+        ASSERT_TRUE(Operator(line).startsWith("ok ")) << line.toStdString();
+    RabbitStuff::Move(200000, 2000, 0, 0);
+    for (int i = 0; i < 100 && TruthFileLines(path).size() < 2; ++i) RabbitStuff::ReadStatus();
+    const QStringList lines = TruthFileLines(path);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], TensileTruthHeader());
+    const QStringList fields = lines[1].split(',');
+    ASSERT_EQ(fields.size(), 10);
+    EXPECT_EQ(fields[0], "1");
+    EXPECT_EQ(fields[5], "500.000");
+    EXPECT_GT(fields[3].toDouble(), 0);
+    EXPECT_LT(fields[3].toDouble(), 500);  // stress corrosion: below its inert strength
+}
+
+TEST_F(SimulatorSettingsTest, BadRigOptionsAreRefusedWithTheUsage) {
+    const QStringList bad[] = {{"--max-step-rate", "0"},
+                               {"--step-clock", "-1"},
+                               {"--speed-delay", "soon"},
+                               {"--speed-delay", "0.1s"},
+                               {"--truth-file"}};
+    for (const QStringList& arguments : bad) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        QProcess simulator;
+        simulator.start(ScSimulatorProcess::ExecutableBeside(KORVANE_BINARY_DIR), arguments);
+        ASSERT_TRUE(simulator.waitForFinished(5000));
+        EXPECT_EQ(simulator.exitCode(), 2);
+        EXPECT_TRUE(simulator.readAllStandardError().contains("--max-step-rate STEPS_PER_S"));
+    }
 }
 
 }  // namespace
