@@ -21,7 +21,7 @@
 
 namespace {
 
-class RecordingView : public MovingView {
+class RecordingMovingView : public MovingView {
 public:
     void Open(const QString& title, bool lock) override {
         calls << "Open " + title + (lock ? " locked" : "");
@@ -48,7 +48,7 @@ protected:
         services.pump.At(clock.Peek() + int64_t(seconds * 1e9), [key] { MovingWindowKey(key); });
     }
 
-    RecordingView view;
+    RecordingMovingView view;
 };
 
 TEST_F(MotorTest, AMoveToTheCurrentPositionEndsAtOnceUnreported) {
