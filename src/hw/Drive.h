@@ -17,6 +17,7 @@
 
 #include <QString>
 
+#include "seams/ControllerCodec.h"
 #include "seams/MoveResult.h"
 
 class LoadCellPort;
@@ -31,6 +32,11 @@ struct MoveRequest {
     uint8_t stopMask = 0;
     // The move goes on through breaks until this many have been counted.
     int16_t fibersExpected = 0;
+    // A load-cell move: each poll reads the load status ("L") instead of the
+    // plain status, at most `pollSeconds` apart (0: the drive's own period;
+    // a longer one than the drive's is not taken).
+    bool readLoad = false;
+    float pollSeconds = 0;
 };
 
 // A constant stress- or strain-rate move. The System Controller follows its
@@ -49,6 +55,9 @@ struct MoveProgress {
     MoveResult result = MoveResult::Moving;
     int32_t position = 0;
     int16_t breaksCounted = 0;
+    // A load-cell move's slice that polled: the load status it read.
+    bool loadRead = false;
+    ControllerCodec::LoadStatus load{};
 };
 
 class Drive {
@@ -112,6 +121,10 @@ public:
     // The user asked to stop (or, without the apparatus wired, a key stood in
     // for a line: `why` is then that line's result).
     virtual void RequestStop(MoveResult why = MoveResult::StoppedByUser) = 0;
+    // The load dropped as a fiber's does when it breaks: the motor stops
+    // and the move ends as a break once the drive has stopped. A drive
+    // without a load cell has nothing to stop on.
+    virtual void BreakStop() {}
     // Goes on after a pause at the apparatus.
     virtual void Resume() = 0;
     // After the move: outputs idle.

@@ -10,10 +10,13 @@
 #include "seams/Services.h"
 #include "hw/ApTimer.h"
 #include "hw/Motor.h"
+#include "loadcell/LoadAdc.h"
 #include "mechanics/Fiber.h"
 #include "motion/AlertRepeat.h"
+#include "motion/LoadPollHook.h"
 #include "motion/MovingView.h"
 #include "motion/RunContext.h"
+#include "params/NumberFormat.h"
 #include "params/Parameters.h"
 
 MotionGlobals Motion;
@@ -50,6 +53,40 @@ const RateProfile* PrepareProfile(Drive& drive, RateProfile& profile) {
     return &profile;
 }
 
+// Load sums to newtons on the active channel, worked out once before the
+// move: the calibration is text, and the poll parses nothing.
+struct LoadScale {
+    double offset = 0;  // N at signal 0
+    double slope = 0;   // N per unit of signal
+    double samples = 1;
+    double Newtons(int32_t loadSum) const { return offset + slope * (double(loadSum) / samples); }
+};
+
+LoadScale ActiveLoadScale() {
+    const int channel = loadADC::ActiveChannel();
+    LoadScale scale;
+    scale.offset = loadADC::Signal2Load(0, channel);
+    scale.slope = loadADC::Signal2Load(1, channel) - scale.offset;
+    scale.samples = std::max<int>(1, LoadCell.SamplesPerReading);
+    return scale;
+}
+
+// One load reading: the load-drop break of the break move, then the hook.
+void TakeLoadReading(Drive& drive, const ControllerCodec::LoadStatus& status,
+                     const LoadScale& scale) {
+    LoadReading reading;
+    reading.load = scale.Newtons(status.loadSum);
+    reading.maxLoad = scale.Newtons(status.maxLoadSum);
+    reading.position = status.position;
+    reading.clockMs = status.clockMs;
+    Motion.Load = reading.load;
+    Motion.MaxLoad = reading.maxLoad;
+    if (Motion.BreakMove && LoadDropped(reading.load, reading.maxLoad))
+        drive.BreakStop();
+    if (Motion.PollHook)
+        Motion.PollHook->OnLoadPoll(reading);
+}
+
 void ShowProgress(const MoveProgress& progress, QString& label) {
     if (!Motion.View)
         return;
@@ -59,6 +96,8 @@ void ShowProgress(const MoveProgress& progress, QString& label) {
         label = now;
         Motion.View->ShowBreakLabel(label);
     }
+    if (progress.loadRead)
+        Motion.View->ShowLoad(LoadLineText(Motion.Load, Motion.MaxLoad, Motion.BreaksExpected > 0));
 }
 
 // The operator paused the move at the apparatus: end it, or go on.
@@ -81,9 +120,12 @@ void RunMove(Drive& drive) {
         Motion.Result = MoveResult::StoppedByUser;
         return;
     }
+    const LoadScale scale = ActiveLoadScale();
     QString label;
     for (;;) {
         const MoveProgress progress = drive.Advance();
+        if (progress.loadRead)
+            TakeLoadReading(drive, progress.load, scale);
         ShowProgress(progress, label);
         if (IsFinal(progress.result)) {
             Motion.Result = progress.result;
@@ -144,8 +186,16 @@ MoveResult Move(int32_t target, double rate, uint8_t stopMask, uint8_t reportMas
     Motion.KeyboardLock = Param.LockKeyboardWhenMoving;
 
     Drive& drive = TheDrive();
-    if (Motion.View)
+    const bool loadCell = Prog.LoadCellType && drive.LoadCell();
+    Motion.Request.readLoad = loadCell;
+    if (loadCell && Motion.PollHook)
+        Motion.Request.pollSeconds = float(Motion.PollHook->PollSeconds());
+    Motion.Load = 0;
+    Motion.MaxLoad = 0;
+    if (Motion.View) {
         Motion.View->Open(title, Motion.KeyboardLock);
+        Motion.View->ShowLoad(QString());
+    }
     RunMove(drive);
     Report(Motion.Result,
            drive.ReportsUserStops() ? uint8_t(reportMask & ~kReportStopped) : reportMask);
@@ -193,6 +243,27 @@ QString BreakLabelText() {
         text += "\rElapsed time " + QString::number(seconds) + " seconds";
     }
     return text;
+}
+
+namespace {
+
+// "0.00 N" with a blank where a negative load has its sign.
+QString SignedNewtons(double load) {
+    const QString text = FormatNumber(load, "0.00 N");
+    return text.startsWith('-') ? text : ' ' + text;
+}
+
+}  // namespace
+
+QString LoadLineText(double load, double maxLoad, bool withMax) {
+    QString text = "Load " + SignedNewtons(load);
+    if (withMax)
+        text += " max " + SignedNewtons(maxLoad);
+    return text;
+}
+
+bool LoadDropped(double load, double maxLoad) {
+    return maxLoad > double(Param.MinBreakLoad) && load <= double(Param.BreakFactor) * maxLoad;
 }
 
 MoveReport ReportFor(MoveResult result, uint8_t reportMask) {

@@ -12,6 +12,7 @@
 #include "hw/Drive.h"
 
 class AlertRepeat;
+class LoadPollHook;
 class MovingView;
 
 struct MotionGlobals {
@@ -32,6 +33,16 @@ struct MotionGlobals {
     MoveResult StopAs = MoveResult::StoppedByUser;
     // The last target of the main window's Go to, offered again.
     int32_t LastGotoTarget = 0;
+
+    // The break move of a tensile test: a drop of the load ends it as a
+    // break. Other load-cell moves (a pullout's debond, the capstan) see
+    // their load fall without a fiber breaking.
+    bool BreakMove = false;
+    // Told every load reading of a load-cell move, when installed.
+    LoadPollHook* PollHook = nullptr;
+    // The latest load reading of a load-cell move (N) and the highest.
+    double Load = 0;
+    double MaxLoad = 0;
 
     // The moving window and the main window's sound repeat, when there are.
     MovingView* View = nullptr;
@@ -64,6 +75,13 @@ void MovingWindowKey(QChar key);
 
 // "Broken n of m" (and the elapsed time of a static experiment), or empty.
 QString BreakLabelText();
+
+// The moving window's load line: "Load" and the load in newtons, and with
+// `withMax` the highest load of the move after " max".
+QString LoadLineText(double load, double maxLoad, bool withMax);
+// The load has fallen as a fiber's does when it breaks: to BreakFactor of
+// a maximum above MinBreakLoad.
+bool LoadDropped(double load, double maxLoad);
 
 // The heading and text a result is reported with; empty heading: none.
 struct MoveReport {

@@ -13,5 +13,7 @@ public:
     virtual void ShowPosition(int32_t position) = 0;
     // The break count and elapsed time; empty hides the label's text.
     virtual void ShowBreakLabel(const QString& text) = 0;
+    // The load line of a load-cell move; empty hides it.
+    virtual void ShowLoad(const QString& text) = 0;
     virtual void Close() = 0;
 };

@@ -24,6 +24,7 @@
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"
 #include "params/SafeFile.h"
+#include "tension/CaptureRing.h"
 #include "tension/Servo.h"
 
 void ResetProgramState() {
@@ -51,4 +52,6 @@ void ResetProgramState() {
     ConfigFiles = ConfigFileGlobals{};
     SafeFiles = SafeFileGlobals{};
     Servo = ServoGlobals{};
+    TensionLoad = TensionLoadGlobals{};
+    Capture = CaptureRing{};
 }

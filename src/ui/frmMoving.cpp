@@ -32,7 +32,7 @@ frmMoving::frmMoving(QWidget* parent) : QDialog(parent) {
     // A static test's status is two lines: the room is there from the start,
     // so the line that comes during the move moves nothing below it.
     lblStatus->setMinimumHeight(2 * lblStatus->fontMetrics().lineSpacing());
-    // The load line belongs to the load-cell types.
+    // The load line belongs to the load-cell types' moves; hidden otherwise.
     lblLoad = new QLabel(this);
     lblLoad->setObjectName("lblLoad");
     lblLoad->setVisible(false);
@@ -89,6 +89,11 @@ void frmMoving::ShowPosition(int32_t position) {
 void frmMoving::ShowBreakLabel(const QString& text) {
     // The label's line breaks are CR; Qt breaks lines at LF.
     lblStatus->setText(QString(text).replace('\r', '\n'));
+}
+
+void frmMoving::ShowLoad(const QString& text) {
+    lblLoad->setText(text);
+    lblLoad->setVisible(!text.isEmpty());
 }
 
 void frmMoving::Close() {

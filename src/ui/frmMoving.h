@@ -20,6 +20,7 @@ public:
     void Open(const QString& title, bool keyboardLock) override;
     void ShowPosition(int32_t position) override;
     void ShowBreakLabel(const QString& text) override;
+    void ShowLoad(const QString& text) override;
     void Close() override;
     // Usable: the main window takes clicks during a move (automatic mode,
     // whose stop button is all that is enabled there); otherwise it waits.

@@ -28,7 +28,9 @@ public:
     }
     void ShowPosition(int32_t position) override { lastPosition = position; }
     void ShowBreakLabel(const QString& text) override { labels << text; }
+    void ShowLoad(const QString& text) override { loadLines << text; }
     void Close() override { calls << "Close"; }
+    QStringList loadLines;
     QStringList calls;
     QStringList labels;
     int32_t lastPosition = 0;

@@ -86,6 +86,7 @@ bool ControllerDrive::StartMove(const MoveRequest& request, const RateProfile* p
     }
     move_.result = MoveResult::Moving;
     move_.start = Motor.MotorPosition;
+    move_.readLoad = request.readLoad;
     Motor.MoveStartTicks = ApTimer::Now();
     RabbitStuff::SendSwitches();
     if (profile) {
@@ -98,19 +99,36 @@ bool ControllerDrive::StartMove(const MoveRequest& request, const RateProfile* p
         const double rate = move_.halfSpeed ? request.rate / 2 : request.rate;
         RabbitStuff::Move(request.target, rate, request.stopMask, request.fibersExpected);
     }
-    ApTimer::Start(move_.poll, kPollSeconds);
+    ApTimer::Start(move_.poll, PollSecondsFor(request.pollSeconds));
     return true;
+}
+
+float ControllerDrive::PollSecondsFor(float requested) {
+    return requested > 0 ? std::min(requested, kPollSeconds) : kPollSeconds;
 }
 
 MoveProgress ControllerDrive::Advance() {
     if (IsFinal(move_.result))
-        return {move_.result, Motor.MotorPosition, Motor.BreaksCounted};
+        return Progress();
     if (move_.stopRequested)
         StopNow();
     else if (!WaitForPoll())
-        return {move_.result, Motor.MotorPosition, Motor.BreaksCounted};
-    Poll();
-    return {move_.result, Motor.MotorPosition, Motor.BreaksCounted};
+        return Progress();
+    if (move_.readLoad)
+        PollLoad();
+    else
+        Poll();
+    return Progress();
+}
+
+MoveProgress ControllerDrive::Progress() {
+    MoveProgress progress{move_.result, Motor.MotorPosition, Motor.BreaksCounted};
+    if (move_.loadFresh) {
+        progress.loadRead = true;
+        progress.load = move_.load;
+        move_.loadFresh = false;
+    }
+    return progress;
 }
 
 // Lets window events run until the poll is due (true) or a slice has passed
@@ -137,8 +155,6 @@ void ControllerDrive::StopNow() {
     ApTimer::WaitMs(kStopSettleMs);
 }
 
-// The load-cell program types read "L" here instead, with the load line and
-// the load-drop break (the tensile runs).
 void ControllerDrive::Poll() {
     ApTimer::Restart(move_.poll);
     const std::optional<ControllerCodec::Status> status = RabbitStuff::ReadStatus();
@@ -151,11 +167,39 @@ void ControllerDrive::Poll() {
     }
     Motor.MotorPosition = status->position;
     Motor.BreaksCounted = int16_t(status->breaks);
-    if (move_.halfSpeed && std::abs(int64_t(status->position) - move_.start) > kHalfSpeedSteps) {
+    GoFullSpeedPast(status->position);
+    move_.result = MoveResult(status->state);
+}
+
+// A load-cell move reads the load status instead: the state, the position
+// and the load sums, which the move loop above turns into the load.
+void ControllerDrive::PollLoad() {
+    ApTimer::Restart(move_.poll);
+    const std::optional<ControllerCodec::LoadStatus> status = RabbitStuff::ReadLoadStatus();
+    if (!status) {
+        move_.result = RabbitGlobals.Port ? MoveResult::NoReply : MoveResult::StoppedByUser;
+        return;
+    }
+    Motor.MotorPosition = status->position;
+    GoFullSpeedPast(status->position);
+    move_.load = *status;
+    move_.loadFresh = true;
+    const MoveResult state = MoveResult(status->state);
+    move_.result = move_.breakStopped && IsFinal(state) ? MoveResult::Break : state;
+}
+
+void ControllerDrive::GoFullSpeedPast(int32_t position) {
+    if (move_.halfSpeed && std::abs(int64_t(position) - move_.start) > kHalfSpeedSteps) {
         move_.halfSpeed = false;
         RabbitStuff::FullSpeed();
     }
-    move_.result = MoveResult(status->state);
+}
+
+void ControllerDrive::BreakStop() {
+    if (IsFinal(move_.result) || move_.breakStopped || !Found())
+        return;
+    move_.breakStopped = true;
+    RabbitStuff::BreakStop();
 }
 
 void ControllerDrive::RequestStop(MoveResult) {

@@ -29,6 +29,7 @@ public:
     bool StartMove(const MoveRequest& request, const RateProfile* profile = nullptr) override;
     MoveProgress Advance() override;
     void RequestStop(MoveResult why = MoveResult::StoppedByUser) override;
+    void BreakStop() override;
     void Resume() override;
     void FinishMove() override {}
     int CollectBreaks() override;
@@ -36,6 +37,9 @@ public:
 
     // The controller is polled this often during a move.
     static constexpr float kPollSeconds = 0.3f;
+    // The poll period of a move that asks for `requested` seconds (0: none):
+    // the shorter of the two, so a servo acting more often sees every load.
+    static float PollSecondsFor(float requested);
     // Fast moves start at half their rate until this far from the start.
     static constexpr double kHalfSpeedFrom = 5000;
     static constexpr int32_t kHalfSpeedSteps = 1000;
@@ -43,13 +47,23 @@ public:
 private:
     bool WaitForPoll();
     void Poll();
+    void PollLoad();
+    void GoFullSpeedPast(int32_t position);
     void StopNow();
+    MoveProgress Progress();
 
     struct Move {
         MoveResult result = MoveResult::TargetReached;
         int32_t start = 0;
         bool halfSpeed = false;
         bool stopRequested = false;
+        bool readLoad = false;
+        // A load drop stopped the move: it ends as a break, whatever the
+        // controller reports once it has stopped.
+        bool breakStopped = false;
+        // The load status of the latest poll, not yet handed on.
+        bool loadFresh = false;
+        ControllerCodec::LoadStatus load{};
         ApTimerRecord poll;
     };
     Move move_;
