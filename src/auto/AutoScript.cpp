@@ -161,7 +161,9 @@ AutoEntry ValidateAutoEntries(const QString& loopCount, const QString& index,
         return AutoEntry::Index;
     }
     Param.AutoIndex = *next;
-    if (profValidate(QStringLiteral("EmailSendEvery"), emailSendEvery))
+    // The e-mail notices belong to the loader's runs: the load-cell testers'
+    // catalogue has no such setting, and their box is left as it is.
+    if (!Prog.LoadCellType && profValidate(QStringLiteral("EmailSendEvery"), emailSendEvery))
         return AutoEntry::EmailSendEvery;
     return AutoEntry::None;
 }

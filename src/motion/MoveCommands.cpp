@@ -6,9 +6,11 @@
 #include "seams/Services.h"
 #include "hw/ApTimer.h"
 #include "hw/Motor.h"
+#include "loadcell/LoadAdc.h"
 #include "motion/Motion.h"
 #include "motion/RunContext.h"
 #include "motion/RunToBreak.h"
+#include "params/NumberFormat.h"
 #include "params/Parameters.h"
 #include "params/Utilities.h"
 
@@ -31,6 +33,14 @@ void LoadFibers() {
     // Opening only: the faceplates are never closed to reach the load position.
     if (target > Motor.MotorPosition || CurrentRunContext().AutomaticRun())
         Move(target, Param.MaxStepRate, 0, kCommandReports, "MOVING TO FIBER LOAD POSITION");
+}
+
+void LoadFiberCapstans() {
+    // Closing the capstans can only slacken a fiber, so they move from
+    // either side of their load position.
+    if (Motor.MotorPosition != kCapstanLoadPosition || CurrentRunContext().AutomaticRun())
+        Move(kCapstanLoadPosition, Param.MaxStepRate, 0, kCommandReports,
+             "MOVING TO FIBER LOAD POSITION");
 }
 
 bool GoToPosition() {
@@ -57,4 +67,13 @@ std::optional<BreakReport> BreakFibersCommand() {
         return std::nullopt;
     ApTimer::Initialise();
     return RunToBreak();
+}
+
+void TellResidualLoad() {
+    const std::optional<float> load = loadADC::ReadLoad();
+    if (!load || *load <= kResidualLoadLimit)
+        return;
+    MsgBox("Information: The residual load (" + FormatNumber(*load, "0.00") +
+               " N) is not zero.\rYou might need to tare/zero the load",
+           Mb::Information, "TARE/ZERO LOAD");
 }

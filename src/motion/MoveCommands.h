@@ -9,6 +9,9 @@
 
 // Opens the faceplates to the fiber load position (bend testers).
 void LoadFibers();
+// Brings the capstans together to their fiber load position (load-cell
+// testers).
+void LoadFiberCapstans();
 // Asks for a target in steps and moves there; false when the user cancelled.
 bool GoToPosition();
 // Counts down the wait before a break when one is set; false when the user
@@ -20,3 +23,10 @@ std::optional<BreakReport> BreakFibersCommand();
 
 // The load position of the bend tester, in steps.
 int32_t LoadPositionSteps();
+// The capstans load a fiber at their zero, the closest they come.
+inline constexpr int32_t kCapstanLoadPosition = 0;
+
+// After a load-cell experiment: a load above kResidualLoadLimit still on the
+// cell is pointed out, since the next test's loads would be off by it.
+inline constexpr double kResidualLoadLimit = 0.2;  // N
+void TellResidualLoad();

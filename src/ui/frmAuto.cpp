@@ -125,6 +125,11 @@ QLineEdit* frmAuto::AddParameterBox(QWidget* frame, const QString& name, const Q
     grid->addWidget(new QLabel(label, frame), row, 0);
     grid->addWidget(box, row, 1);
     auto* check = new LeaveValidation(box, [key](QString& text) {
+        // These are settings of the loader's runs, which the load-cell
+        // testers' catalogue does not hold; their counters are checked as
+        // the window is left.
+        if (Prog.LoadCellType)
+            return false;
         if (profValidate(key, text))
             return true;
         if (key == QStringLiteral("InsertLength"))

@@ -7,11 +7,12 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <tuple>
@@ -34,6 +35,7 @@
 #include "motion/ZeroPosition.h"
 #include "params/Parameters.h"
 #include "params/ProgramVocabulary.h"
+#include "tension/Servo.h"
 #include "ui/HelpKey.h"
 #include "ui/LoaderStatusLabel.h"
 #include "ui/SetupPanel.h"
@@ -219,9 +221,10 @@ void frmMain::BuildButtons(QVBoxLayout* column) {
         column->addWidget(button);
     }
     // The servo's read-out of the tension tester, for the maker's testing.
-    txtServoInfo = new QLineEdit(this);
+    txtServoInfo = new QPlainTextEdit(this);
     txtServoInfo->setObjectName("txtServoInfo");
     txtServoInfo->setReadOnly(true);
+    txtServoInfo->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtServoInfo->setVisible(false);
     column->addWidget(txtServoInfo);
     column->addStretch(1);
@@ -484,6 +487,7 @@ void frmMain::Load() {
     MenuItem("mnuDataHeaders")->setChecked(GridCmd.IncludeHeaders);
     Motion.View = moving;
     Motion.Repeat = this;
+    Servo.View = this;
     loaderStatus->Attach();
     EnableMoveCommands();
     DisplayDataFileName();
@@ -510,6 +514,8 @@ frmMain::~frmMain() {
         Motion.View = nullptr;
     if (Motion.Repeat == this)
         Motion.Repeat = nullptr;
+    if (Servo.View == this)
+        Servo.View = nullptr;
 }
 
 void frmMain::ConnectMoveCommands() {
@@ -529,27 +535,35 @@ void frmMain::EnableMoveCommands() {
     for (const char* name :
          {"cmdLoad", "cmdGoto", "cmdBreak", "cmdZero", "cmdAutoMode", "cmdHardware"})
         Button(name)->setEnabled(reachable);
-    // The capstan testers load and break through their servo and tension
-    // runs, which this build does not have yet: not the bend test's moves.
-    if (Prog.LoadCellType) {
-        Button("cmdLoad")->setEnabled(false);
+    // The capstan testers break through their tension, strip and pullout
+    // runs, which this build does not have yet: not the bend test's run.
+    if (Prog.LoadCellType)
         Button("cmdBreak")->setEnabled(false);
-    }
 }
 
 void frmMain::cmdLoad_Click() {
-    LoadFibers();
+    if (Prog.LoadCellType) {
+        // A servo left with another run's factor would load at that speed.
+        PrepareServo();
+        LoadFiberCapstans();
+    } else {
+        LoadFibers();
+    }
     ShowPosition();
     setupPanel->SetNextFocus();
 }
 
 void frmMain::cmdBreak_Click() {
     BreakFibersCommand();
+    if (Prog.LoadCellType)
+        TellResidualLoad();
     ShowPosition();
     setupPanel->SetNextFocus();
 }
 
 void frmMain::cmdZero_Click() {
+    if (Prog.LoadCellType)
+        PrepareServo();
     if (Prog.SkipStartupZero) {
         // Such a type keeps no zero of its own: where the motor is, is 0.
         SetMotorPosition(0);
@@ -618,6 +632,15 @@ void frmMain::cmdCalibrate_Click() {
     RefreshStatusBar();
     if (isActiveWindow())
         tmrMain->start();
+}
+
+void frmMain::ShowServoInfo(std::string_view text) {
+    QString shown = QString::fromLatin1(text.data(), qsizetype(text.size()));
+    // The log's lines end in CR LF; the box breaks lines at LF alone.
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    txtServoInfo->setPlainText(shown);
+    txtServoInfo->moveCursor(QTextCursor::End);
+    txtServoInfo->ensureCursorVisible();
 }
 
 void frmMain::SetNoisyCheck(bool noisy) {

@@ -11,11 +11,12 @@
 
 #include "auto/AutoSequence.h"
 #include "motion/AlertRepeat.h"
+#include "tension/ServoInfoView.h"
 
 class QAction;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
+class QPlainTextEdit;
 class QMenu;
 class QPushButton;
 class QTimer;
@@ -25,7 +26,10 @@ class LoaderStatusLabel;
 class grdResults;
 class SetupPanel;
 
-class frmMain : public QMainWindow, public AlertRepeat, public AutoSequenceView {
+class frmMain : public QMainWindow,
+                public AlertRepeat,
+                public AutoSequenceView,
+                public ServoInfoView {
     Q_OBJECT
 public:
     explicit frmMain(QWidget* parent = nullptr);
@@ -51,6 +55,9 @@ public:
     void EnableMoveCommands();
     // The load-cell calibration window, modally.
     void cmdCalibrate_Click();
+
+    // The servo's gain line and log in txtServoInfo, its cursor at the end.
+    void ShowServoInfo(std::string_view text) override;
 
     // The break sound's repeat (tmrSounds).
     void Start(int intervalMs) override;
@@ -91,7 +98,7 @@ public:
     SetupPanel* setupPanel = nullptr;
     QLabel* lblPosition = nullptr;
     QLabel* lblDataFile = nullptr;
-    QLineEdit* txtServoInfo = nullptr;
+    QPlainTextEdit* txtServoInfo = nullptr;
     QGroupBox* frmPosition = nullptr;
     QTimer* tmrMain = nullptr;
     LoaderStatusLabel* loaderStatus = nullptr;  // status bar panel 2

@@ -262,6 +262,31 @@ TEST_F(AutoScriptTest, TheEmailIntervalGoesThroughTheParameterCheck) {
     EXPECT_EQ(Param.EmailSendEvery, 5);
 }
 
+// The load-cell testers' catalogue has no e-mail setting: their window's
+// entries pass without it, and their scripts are checked against their own
+// catalogue, a setting only the bend testers have being refused.
+TEST_F(AutoScriptTest, ALoadCellTestersScriptIsCheckedAgainstItsOwnSettings) {
+    StartAs(ProgramKind::Kortel);
+    SetSectionName();
+    QString every = "5";
+    EXPECT_EQ(ValidateAutoEntries("2", "1", every), AutoEntry::None);
+    EXPECT_EQ(Param.AutoLoopCount, 2);
+    EXPECT_TRUE(dialogs.AllAnswered());
+
+    dialogs.Expect("No errors");
+    const ScriptCheck good = CheckScript(
+        "ExptType 1\r\nBREAK 1\r\nExptStressRate 10\r\nBREAK 2\r\nExptStressRate 100", true);
+    EXPECT_TRUE(good.ok);
+    EXPECT_EQ(good.sections, 2);
+    EXPECT_FLOAT_EQ(Param.ExptStressRate, 100);
+
+    dialogs.Expect("NO SUCH PARAMETER");
+    const ScriptCheck bad = CheckScript("BREAK\r\nExptStressRate 10\r\nLoadGap 20", true);
+    EXPECT_FALSE(bad.ok);
+    EXPECT_EQ(bad.failedLine, 2);
+    EXPECT_TRUE(dialogs.AllAnswered());
+}
+
 TEST_F(AutoScriptTest, EmptyLinesBecomeOneBlank) {
     EXPECT_EQ(WithBlankLines("a\r\n\r\n\r\nb\r\n"), "a\r\n \r\n \r\nb\r\n");
     EXPECT_EQ(WithBlankLines("a\r\nb"), "a\r\nb");

@@ -288,6 +288,35 @@ private Q_SLOTS:
         window.cmdCheck->click();
     }
 
+    // The tension tester's window: its counter and e-mail boxes are left
+    // without asking for settings its catalogue lacks, Exit leaves, and its
+    // script is checked against its own settings.
+    void aTensionTestersScriptIsCheckedAndTheWindowLeft() {
+        Start(ProgramKind::Kortel);
+        frmAuto window;
+        QVERIFY(Show(window));
+        for (QLineEdit* box : {window.txtAutoLoopCount, window.txtAutoIndex,
+                               window.txtEmailSendEvery, window.txtInsertLength}) {
+            box->setEnabled(true);
+            box->setFocus();
+            box->setText("30");
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+        window.txtScript->setFocus();
+        window.txtScript->setPlainText("BREAK 1\nExptStressRate 10\nBREAK 2\nExptStressRate 100");
+        dialogs->Expect("No errors");
+        window.cmdCheck->click();
+        QCOMPARE(Param.ExptStressRate, 100.0f);
+        window.txtScript->setPlainText("BREAK\nGrooveAngle 90");
+        dialogs->Expect("NO SUCH PARAMETER");
+        window.cmdCheck->click();
+        QCOMPARE(window.txtScript->textCursor().selectedText(), QString("GrooveAngle 90"));
+        dialogs->Expect("SCRIPT CHANGED", Mb::No);
+        window.cmdCancel->click();
+        QVERIFY(!window.isVisible());
+        QCOMPARE(Param.AutoLoopCount, 30);
+    }
+
     void theMainWindowButtonOpensTheWindow() {
         frmMain main;
         main.Load();

@@ -171,8 +171,9 @@ private Q_SLOTS:
         }
     }
 
-    // Commands whose runs this build does not have yet stay off; Review on
-    // a strip tester says it has nothing for that type.
+    // No controller found: the capstans cannot move. Break and Review, whose
+    // tension runs this build does not have yet, stay off; Review on a strip
+    // tester says it has nothing for that type.
     void capstanCommandsWithoutTheirRunsStayOff() {
         services.Start(ProgramKind::Kortel);
         dialogs = services.dialogs.get();
