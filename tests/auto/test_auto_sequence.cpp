@@ -111,6 +111,14 @@ protected:
 
     // Breaks of the rig in this run, and the loader's feeds.
     int RigBreaks() const { return int(port->Rig().Breaks().size()); }
+    // Notification on, its mail kept by `mailer`.
+    static void KeepMailIn(KeptMail& mailer) {
+        Svc().mailer = &mailer;
+        Param.EmailSend = true;
+        Param.EmailSMTPServer = "mail.lab.example";
+        Param.EmailFrom = "rig@lab.example";
+        Param.EmailTo = "ann@lab.example";
+    }
     int Inserts() { return port->Loader().Inserts(); }
 
     // The first cells of each data line of the file: specimen, loop:index.
@@ -296,11 +304,7 @@ TEST_F(AutoSequenceTest, ABreakIsOnTheDiskBeforeTheApparatusIsClearedAfterIt) {
 
 TEST_F(AutoSequenceTest, AStopDuringAMoveEndsTheMoveAndTheRunButNotAsAProblem) {
     KeptMail mailer;
-    Svc().mailer = &mailer;
-    Param.EmailSend = true;
-    Param.EmailSMTPServer = "mail.lab.example";
-    Param.EmailFrom = "rig@lab.example";
-    Param.EmailTo = "ann@lab.example";
+    KeepMailIn(mailer);
     const int32_t loadPosition = LoadPositionSteps();
     // Stopped a third of the way into the close on the second fiber.
     services.pump.onEveryPump = [this, loadPosition] {
@@ -336,11 +340,7 @@ void MissFeed(SimulatedPortIo& port, TestPump& pump, int feed) {
 
 TEST_F(AutoSequenceTest, AProblemAtLoopTwoBreakThreeKeepsTheCountersForContinuing) {
     KeptMail mailer;
-    Svc().mailer = &mailer;
-    Param.EmailSMTPServer = "mail.lab.example";
-    Param.EmailFrom = "rig@lab.example";
-    Param.EmailTo = "ann@lab.example";
-    Param.EmailSend = true;
+    KeepMailIn(mailer);
     MissFeed(*port, services.pump, 6);
     dialogs.Expect("Check Fiber Position");
     // The last allowed failure waits for a person, as any unattended move does.
@@ -480,11 +480,7 @@ TEST_F(AutoSequenceTest, RowsRecordedNowhereStopTheRunBeforeTheNextFiber) {
 
 TEST_F(AutoSequenceTest, AShortfallKeepsTheRowsOfTheFibersThatBrokeAndSaysHowMany) {
     KeptMail mailer;
-    Svc().mailer = &mailer;
-    Param.EmailSMTPServer = "mail.lab.example";
-    Param.EmailFrom = "rig@lab.example";
-    Param.EmailTo = "ann@lab.example";
-    Param.EmailSend = true;
+    KeepMailIn(mailer);
     Param.AutoMaxErrorCount = 2;
     dialogs.Expect("Check Fiber Position");
     dialogs.Expect("BREAKS NOT DETECTED");

@@ -3,23 +3,37 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/QtSerialLink.h"
 #include "sim/sc/PtyServer.h"
 
 namespace {
 
-TEST(QtSerialLinkErrors, AVanishedLineIsReportedAsAnEventAboveOneThousand) {
-    auto server = std::make_unique<PtyServer>();
-    QString error;
-    ASSERT_TRUE(server->Open(&error)) << error.toStdString();
-    QtSerialLinkFactory factory({{1, server->SlavePath()}});
-    std::vector<int> events;
-    factory.SetErrorEvent([&events](int eventNumber) { events.push_back(eventNumber); });
-    std::unique_ptr<SerialLink> link = factory.MakeForCom(1);
-    ASSERT_EQ(link->Open(), SerialLink::OpenResult::Ok);
+// COM1 open on a pseudo-terminal whose other end the test may take away;
+// the factory's error events are kept.
+class QtSerialLinkErrors : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server = std::make_unique<PtyServer>();
+        QString error;
+        ASSERT_TRUE(server->Open(&error)) << error.toStdString();
+        factory =
+            std::make_unique<QtSerialLinkFactory>(std::map<int, QString>{{1, server->SlavePath()}});
+        factory->SetErrorEvent([this](int eventNumber) { events.push_back(eventNumber); });
+        link = factory->MakeForCom(1);
+        ASSERT_EQ(link->Open(), SerialLink::OpenResult::Ok);
+    }
 
+    std::unique_ptr<PtyServer> server;
+    std::unique_ptr<QtSerialLinkFactory> factory;
+    std::vector<int> events;
+    std::unique_ptr<SerialLink> link;
+};
+
+TEST_F(QtSerialLinkErrors, AVanishedLineIsReportedAsAnEventAboveOneThousand) {
     // Quiet: nothing waiting is not an error.
     for (int i = 0; i < 5; ++i) EXPECT_EQ(link->BytesWaiting(), 0);
     EXPECT_TRUE(events.empty());
@@ -36,16 +50,7 @@ TEST(QtSerialLinkErrors, AVanishedLineIsReportedAsAnEventAboveOneThousand) {
 
 // A line whose other end has gone fails every read from then on: it is told
 // once and closed, not told again on every poll.
-TEST(QtSerialLinkErrors, AVanishedLineIsToldOnceAndClosed) {
-    auto server = std::make_unique<PtyServer>();
-    QString error;
-    ASSERT_TRUE(server->Open(&error)) << error.toStdString();
-    QtSerialLinkFactory factory({{1, server->SlavePath()}});
-    std::vector<int> events;
-    factory.SetErrorEvent([&events](int eventNumber) { events.push_back(eventNumber); });
-    std::unique_ptr<SerialLink> link = factory.MakeForCom(1);
-    ASSERT_EQ(link->Open(), SerialLink::OpenResult::Ok);
-
+TEST_F(QtSerialLinkErrors, AVanishedLineIsToldOnceAndClosed) {
     // Only reads, as an idle program's polls: each meets the failed line.
     server.reset();
     for (int i = 0; i < 50; ++i) {

@@ -29,6 +29,7 @@
 #include "platform/SteadyClock.h"
 #include "sim/sc/PtyServer.h"
 #include "support/QtTestServices.h"
+#include "support/TensileControllerLine.h"
 #include "support/TestDoubles.h"
 #include "support/UiTest.h"
 #include "ui/frmBigPlot.h"
@@ -52,16 +53,9 @@ private:
     QtTestServices services;
     ScriptedDialogs* dialogs = nullptr;
     SteadyClock steady;
-    std::unique_ptr<PtyServer> server;
-    std::unique_ptr<QtSerialLinkFactory> ports;
-    RigConstants truth;
+    TensileControllerLine line;
 
-    void Hang(double kg) {
-        server->WithModel([&](ControllerModel& m) {
-            m.Rig().Hang(kg * kGravity);
-            return 0;
-        });
-    }
+    void Hang(double kg) { line.HangNewtons(kg * kGravity); }
 
 private Q_SLOTS:
     void init() {
@@ -69,23 +63,12 @@ private Q_SLOTS:
         dialogs = services.dialogs.get();
         Svc().clock = &steady;  // the controller lives on the far side of a real line
         ApTimer::Initialise();
-        ControllerConfig config = Config(RigMode::Tensile, 3);
-        config.virtualStep = 0.3;
-        truth = config.rig;
-        server = std::make_unique<PtyServer>(config);
-        QString error;
-        QVERIFY2(server->Open(&error), qPrintable(error));
-        server->Start();
-        ports =
-            std::make_unique<QtSerialLinkFactory>(std::map<int, QString>{{3, server->SlavePath()}});
-        Svc().serial = ports.get();
-        QVERIFY(RabbitStuff::OpenControllerPort(3));
-        RabbitGlobals.Found = true;
+        const QString lineError = line.Open();
+        QVERIFY2(lineError.isEmpty(), qPrintable(lineError));
         loadADC::LoadCalibrations();
     }
     void cleanup() {
-        RabbitStuff::ClosePort();
-        server.reset();
+        line.Close();
         const QString problems = services.Finish();
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
@@ -130,7 +113,7 @@ private Q_SLOTS:
             window.cmdFinish->click();
         }
         const CalibrationRecord& record = loadADC::ActiveRecord();
-        const LoadCellTruth& cell = truth.cells[0];
+        const LoadCellTruth& cell = line.truth.cells[0];
         QVERIFY2(std::abs(Number(record.m) - cell.slope) < 2 * Number(record.dm),
                  qPrintable(record.m + " ± " + record.dm));
         QVERIFY2(std::abs(Number(record.c) - cell.offset) < 2 * Number(record.dc),

@@ -26,6 +26,7 @@
 #include "seams/Services.h"
 #include "sim/sc/PtyServer.h"
 #include "support/QtTestServices.h"
+#include "support/TensileControllerLine.h"
 #include "support/UiTest.h"
 #include "tension/Servo.h"
 #include "ui/frmMain.h"
@@ -38,28 +39,21 @@ private:
     QtTestServices services;
     ScriptedDialogs* dialogs = nullptr;
     SteadyClock steady;
-    std::unique_ptr<PtyServer> server;
-    std::unique_ptr<QtSerialLinkFactory> ports;
-    RigConstants truth;
+    TensileControllerLine line;
 
-    void Hang(double newtons) {
-        server->WithModel([&](ControllerModel& m) {
-            m.Rig().Hang(newtons);
-            return 0;
-        });
-    }
+    void Hang(double newtons) { line.HangNewtons(newtons); }
     // The factor the controller drives with, once a status request has let
     // its clock past the delay a new "v" takes.
     double ControllerFactor() {
         loadADC::ReadSignal();
-        return server->WithModel([](ControllerModel& m) { return m.SpeedFactor(); });
+        return line.server->WithModel([](ControllerModel& m) { return m.SpeedFactor(); });
     }
     // The channel calibrated as the simulated cell really is.
     void CalibrateFromTruth() {
         CalibrationRecord& record = loadADC::ActiveRecord();
-        record.m = QString::number(truth.cells[0].slope);
+        record.m = QString::number(line.truth.cells[0].slope);
         record.dm = "0.01";
-        record.c = QString::number(truth.cells[0].offset);
+        record.c = QString::number(line.truth.cells[0].offset);
         record.dc = "0.1";
         loadADC::ConfigureLoadSampling(-1, 64);
     }
@@ -75,18 +69,8 @@ private Q_SLOTS:
         dialogs = services.dialogs.get();
         Svc().clock = &steady;  // the controller lives on the far side of a real line
         ApTimer::Initialise();
-        ControllerConfig config = Config(RigMode::Tensile, 3);
-        config.virtualStep = 0.3;
-        truth = config.rig;
-        server = std::make_unique<PtyServer>(config);
-        QString error;
-        QVERIFY2(server->Open(&error), qPrintable(error));
-        server->Start();
-        ports =
-            std::make_unique<QtSerialLinkFactory>(std::map<int, QString>{{3, server->SlavePath()}});
-        Svc().serial = ports.get();
-        QVERIFY(RabbitStuff::OpenControllerPort(3));
-        RabbitGlobals.Found = true;
+        const QString lineError = line.Open();
+        QVERIFY2(lineError.isEmpty(), qPrintable(lineError));
         ConnectDrive();
         loadADC::LoadCalibrations();
         Param.Noisy = false;
@@ -94,8 +78,7 @@ private Q_SLOTS:
     }
     void cleanup() {
         Servo.View = nullptr;
-        RabbitStuff::ClosePort();
-        server.reset();
+        line.Close();
         const QString problems = services.Finish();
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
