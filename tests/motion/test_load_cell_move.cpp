@@ -136,7 +136,10 @@ TEST_F(LoadCellMoveTest, TheLoadLineFollowsTheLoadCellAndIsClearedWhenAMoveStart
     const double rigLoad = Sim([](ControllerModel& m) { return m.Rig().Load(); });
     EXPECT_GT(rigLoad, 12.0);
     EXPECT_NEAR(hook.readings.back().load, rigLoad, 0.1);
-    EXPECT_GE(hook.readings.back().maxLoad, hook.readings.back().load);
+    // The controller keeps the highest load while the motor runs; a reading
+    // after the move ended may lie a converter's noise above it.
+    EXPECT_GE(hook.readings.back().maxLoad, hook.readings.back().load - 0.02);
+    EXPECT_GT(hook.readings.back().maxLoad, 12.0);
 }
 
 // A pullout's load falls to about half at debond, and no fiber breaks: only
