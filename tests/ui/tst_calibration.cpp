@@ -35,6 +35,7 @@
 #include "ui/frmBigPlot.h"
 #include "ui/frmLoadCalibrate.h"
 #include "ui/frmLoadCalibrateMain.h"
+#include "ui/frmMain.h"
 
 namespace {
 
@@ -195,6 +196,47 @@ private Q_SLOTS:
         QDialog& dialog = main;
         QVERIFY_THROWS_EXCEPTION(ProgramEnded, dialog.done(QDialog::Rejected));
         QCOMPARE(services.process.exits, QList<int>{kEndedStatus});
+    }
+
+    // Each activation of the main window while the cell has no calibration
+    // offers the calibration; activations that come while the offer is up
+    // (the box closing, the calibration window opening) must not stack box
+    // on box and window on window.
+    void theMainWindowOffersTheCalibrationOnceAtATime() {
+        frmMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        int calibrationWindows = 0;
+        dialogs->Expect("THE LOAD CELL IS NOT CALIBRATED");
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, [&] {
+            auto* calibration = qobject_cast<frmLoadCalibrateMain*>(QApplication::activeModalWidget());
+            if (!calibration)
+                return;
+            ++calibrationWindows;
+            // The main window is activated again while the calibration window is up.
+            for (int i = 0; i < 3; ++i) {
+                QEvent activation(QEvent::ActivationChange);
+                QApplication::sendEvent(&window, &activation);
+            }
+            QTest::qWait(50);
+            CalibrationRecord& record = loadADC::ActiveRecord();
+            record.m = "35";
+            record.dm = "0.01";
+            record.c = "100";
+            record.dc = "0.1";
+            calibration->cmdDone->click();
+        });
+        poll.start();
+        QEvent activation(QEvent::ActivationChange);
+        QApplication::sendEvent(&window, &activation);
+        QApplication::sendEvent(&window, &activation);
+        QTRY_COMPARE(calibrationWindows, 1);
+        QTest::qWait(100);
+        QCOMPARE(calibrationWindows, 1);
+        poll.stop();
+        window.hide();
     }
 
     void theLargePlotShowsAPointAndKeepsItsPlace() {
