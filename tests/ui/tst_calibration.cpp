@@ -198,6 +198,24 @@ private Q_SLOTS:
         QCOMPARE(services.process.exits, QList<int>{kEndedStatus});
     }
 
+    // The live reading's timer holds the line for a moment now and then; a
+    // click on Add point in that moment waits for it instead of failing.
+    void aPointClickedDuringTheLiveReadingWaitsForIt() {
+        frmLoadCalibrateMain main;
+        frmLoadCalibrate window(&main);
+        window.show();
+        Hang(1.0);
+        window.txtLoad->setText("1");
+        RabbitGlobals.CommandInProgress = true;  // the timer's exchange under way
+        window.cmdAddPoint->click();
+        QTest::qWait(60);
+        QCOMPARE(window.grdCal->rowCount(), 0);
+        RabbitGlobals.CommandInProgress = false;
+        QTRY_COMPARE(window.grdCal->rowCount(), 1);
+        QCOMPARE(window.grdCal->item(0, 2)->text(), QString("9.810  "));
+        window.hide();
+    }
+
     // Each activation of the main window while the cell has no calibration
     // offers the calibration; activations that come while the offer is up
     // (the box closing, the calibration window opening) must not stack box
