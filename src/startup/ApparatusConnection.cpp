@@ -13,6 +13,7 @@
 #include "params/Parameters.h"
 #include "program/Settings.h"
 #include "startup/ControllerSilencePrompt.h"
+#include "tension/Servo.h"
 
 namespace {
 
@@ -43,12 +44,15 @@ bool StoredPortMissing() {
 
 // The calibrations are read even without the controller, so that the
 // records stored at exit are the ones the program found; sampling needs the
-// controller. (The servo of the tensile types starts here too once it
-// exists.)
+// controller, and so does the servo: factor 1 and a fresh state. Preparing
+// the servo looks at no experiment type, so a stored static test never stops
+// the program from starting; the break command refuses it.
 void StartLoadCell() {
     loadADC::LoadCalibrations();
-    if (RabbitGlobals.Found)
-        loadADC::ConfigureLoadSampling(-1, kMaxSamplesPerReading);
+    if (!RabbitGlobals.Found)
+        return;
+    loadADC::ConfigureLoadSampling(-1, kMaxSamplesPerReading);
+    PrepareServo();
 }
 
 QString Com(int n) {

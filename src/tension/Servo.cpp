@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "hw/LoadCellPort.h"
+#include "loadcell/LoadAdc.h"
 #include "mechanics/Fiber.h"
 #include "params/Parameters.h"
 #include "program/ProgramGlobals.h"
@@ -187,6 +188,16 @@ ServoRefusalMessage ServoRefusalReport(ServoRefusal refusal) {
                         "The requested stress rate is too fast:\r\r"
                         "Check that the gauge length is correct or\rdecrease the stress rate."};
             return {"SPEED TOO FAST", "The requested speed is above the maximum step rate."};
+        case ServoRefusal::Uncalibrated:
+            return {"THE LOAD CELL IS NOT CALIBRATED",
+                    "The load cell on channel " + QString::number(loadADC::ActiveChannel()) +
+                        " has no calibration.\r\r"
+                        "A calibration is read from the calibration file (.cal) that was saved "
+                        "when the load cell was last calibrated, or it is measured afresh by "
+                        "hanging known masses on the load cell."};
+        case ServoRefusal::NoReading:
+            return {"NO LOAD READING",
+                    "The System Controller gave no load reading.\r\rThe motor was not moved."};
     }
     return {};
 }

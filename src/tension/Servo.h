@@ -84,6 +84,8 @@ enum class ServoRefusal {
     UnexpectedMode,  // an experiment type the servo does not know
     NoSpeed,         // the rate gives no motor speed (0, or not a number)
     TooFast,         // nominal x compliance factor is above MaxStepRate
+    Uncalibrated,    // the active load-cell channel has no calibration
+    NoReading,       // the load cell gave no reading to start the ramp from
 };
 
 // What the caller shows for a refusal (exclamation box).

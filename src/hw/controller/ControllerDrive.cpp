@@ -210,6 +210,13 @@ void ControllerDrive::RequestStop(MoveResult) {
     move_.result = MoveResult::Moving;  // a pause is answered; the next poll tells
 }
 
+void ControllerDrive::FinishMove() {
+    // A move given up because the controller stopped answering may still be
+    // stepping: it is told to stop, a command that waits for no reply.
+    if (move_.result == MoveResult::NoReply && Found())
+        RabbitStuff::Stop();
+}
+
 void ControllerDrive::Resume() {
     if (move_.result == MoveResult::Paused)
         move_.result = MoveResult::Moving;

@@ -31,7 +31,7 @@ public:
     void RequestStop(MoveResult why = MoveResult::StoppedByUser) override;
     void BreakStop() override;
     void Resume() override;
-    void FinishMove() override {}
+    void FinishMove() override;
     int CollectBreaks() override;
     LoadCellPort* LoadCell() override { return &loadCell_; }
 
