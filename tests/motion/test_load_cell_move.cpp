@@ -1,5 +1,5 @@
-// Load-cell moves through the System Controller on a pseudo-terminal, in real
-// time: the load read at every poll, at the period the installed hook asks
+// Load-cell moves through the simulated System Controller on the program's
+// virtual clock, so the periods are exact: the load read at every poll, at the period the installed hook asks
 // for; the moving window's load line; and the load-drop break, which only
 // the break move takes as a break.
 
@@ -14,7 +14,8 @@
 #include "motion/LoadPollHook.h"
 #include "motion/Motion.h"
 #include "motion/MovingView.h"
-#include "support/ScPtyFixture.h"
+#include "params/Parameters.h"
+#include "support/ScVirtualFixture.h"
 
 namespace {
 
@@ -51,17 +52,12 @@ public:
     std::vector<int64_t> ticks;
 };
 
-class LoadCellMoveTest : public ScPtyFixture {
+class LoadCellMoveTest : public ScVirtualFixture {
 protected:
     void SetUp() override {
-        ScPtyFixture::SetUp();
-        StartAs(ProgramKind::Kortel);
-        ApTimer::Initialise();
         const ControllerConfig config = Config(RigMode::Tensile, 3);
         cell = config.rig.cells[0];
-        StartSimulator(config);
-        Connect();
-        RabbitGlobals.Found = true;
+        SetUpAs(ProgramKind::Kortel, config);
         ConnectDrive();
         TheDrive().InitMotorIO(false, true);
         ASSERT_TRUE(TheDrive().SetPosition(0));
@@ -83,7 +79,7 @@ protected:
         Motion.View = nullptr;
         Motion.PollHook = nullptr;
         Motion.BreakMove = false;
-        ScPtyFixture::TearDown();
+        ScVirtualFixture::TearDown();
     }
     void Hang(double newtons) {
         Sim([&](ControllerModel& m) {
