@@ -379,8 +379,13 @@ int BenchPollInterval(double seconds) {
         LoadCell.Records[0]);
     loadADC::ConfigureLoadSampling(0, 16);
     // A specimen that no pull of this length can break.
-    Operator(server, "strength 1000000");
-    Operator(server, "mount");
+    for (const char* line : {"strength 1000000", "mount"}) {
+        const QByteArray answer = Operator(server, line);
+        if (!answer.startsWith("ok")) {
+            std::fprintf(stderr, "%s: %s\n", line, answer.constData());
+            return 1;
+        }
+    }
     SilentMovingView view;
     Motion.View = &view;
     Motion.BreaksExpected = 0;
