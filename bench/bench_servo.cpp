@@ -5,10 +5,14 @@
 //  - the interval between load readings of a load-cell move, in real time,
 //    on the simulated System Controller on a pseudo-terminal (tensile mode,
 //    a specimen too strong to break), for a hook asking 0.1 s and one
-//    leaving the period to the status poll.
+//    leaving the period to the status poll;
+//  - the wall time of a simulated hour (and, on request, a day) of a slow
+//    servo pull on the program's virtual clock, with the simulated
+//    controller inside the program.
 //
-// Usage: bench_servo [--steps N] [--poll-seconds S]
-//   (default 200000 servo steps and 10 s of move per poll period)
+// Usage: bench_servo [--steps N] [--poll-seconds S] [--day]
+//   (default 200000 servo steps and 10 s of move per poll period; the
+//   simulated day only with --day)
 
 #include <QtGlobal>
 #include <algorithm>
@@ -38,13 +42,16 @@
 #include "program/ProgramGlobals.h"
 #include "seams/Services.h"
 #include "sim/sc/ControllerModel.h"
+#include "sim/sc/InProcessController.h"
 #include "sim/sc/OperatorPanel.h"
 #include "sim/sc/PtyServer.h"
 #include "startup/FixProgramType.h"
 #include "startup/ProgramState.h"
 #include "support/ProgramFixture.h"
+#include "tension/CaptureRing.h"
 #include "tension/Servo.h"
 #include "tension/ServoInfoView.h"
+#include "tension/TensionPoll.h"
 
 // Every heap allocation of the process is counted.
 static std::atomic<long> gAllocations{0};
@@ -142,7 +149,8 @@ void PullOnce(double rate, VirtualClock& clock, CheckCost& cost, long stepsWante
     Param.ExptStressRate = float(rate);
     const double nominal =
         rate / (Param.Modulus * 1000) * Param.GaugeLength * 1000 / Param.MicronsPerStep;
-    const double fiberNewtonsPerStep = FiberEA() / (Param.GaugeLength * 1000) * Param.MicronsPerStep;
+    const double fiberNewtonsPerStep =
+        FiberEA() / (Param.GaugeLength * 1000) * Param.MicronsPerStep;
     NoisySpringRig rig;
     rig.newtonsPerStep = fiberNewtonsPerStep / 1.4;
     int32_t controllerMs = 1000;
@@ -231,24 +239,29 @@ void BenchServoCheck(long stepsWanted) {
     const double mean = total / double(cost.steppingUs.size());
     const double worst = Quantile(cost.steppingUs, 1.0);
     const double perCall = double(cost.allocations) / double(cost.calls);
-    std::printf("svoCheck: %ld calls, %ld steps (%ld at a clamp), %ld restarts below "
-                "MinServoLoad, %ld factors sent, %ld box updates\n",
-                cost.calls, cost.steps, cost.clamped, cost.restarts, port.sent, info.shown);
+    std::printf(
+        "svoCheck: %ld calls, %ld steps (%ld at a clamp), %ld restarts below "
+        "MinServoLoad, %ld factors sent, %ld box updates\n",
+        cost.calls, cost.steps, cost.clamped, cost.restarts, port.sent, info.shown);
     std::printf("  CPU per step: mean %.2f µs  p99 %.2f µs  p99.9 %.2f µs  max %.2f µs\n", mean,
                 Quantile(cost.steppingUs, 0.99), Quantile(cost.steppingUs, 0.999), worst);
     const std::vector<double> floor = EmptyRegionsUs(cost.steps);
     double floorTotal = 0;
     for (double us : floor) floorTotal += us;
     const double p999 = Quantile(cost.steppingUs, 0.999);
-    std::printf("  the same timing around no work:    mean %.2f µs  p99 %.2f µs  p99.9 %.2f µs  "
-                "max %.2f µs\n",
-                floorTotal / double(floor.size()), Quantile(floor, 0.99), Quantile(floor, 0.999),
-                Quantile(floor, 1.0));
-    std::printf("  goal <= 50 µs CPU per call, mean:     %s (%.2f µs)\n", Verdict(mean <= 50), mean);
-    std::printf("  goal <= 50 µs CPU per call, p99.9:    %s (%.2f µs)\n", Verdict(p999 <= 50), p999);
-    std::printf("  goal <= 50 µs CPU per call, max:      %s (%.2f µs; the timing alone reached "
-                "%.2f µs)\n",
-                Verdict(worst <= 50), worst, Quantile(floor, 1.0));
+    std::printf(
+        "  the same timing around no work:    mean %.2f µs  p99 %.2f µs  p99.9 %.2f µs  "
+        "max %.2f µs\n",
+        floorTotal / double(floor.size()), Quantile(floor, 0.99), Quantile(floor, 0.999),
+        Quantile(floor, 1.0));
+    std::printf("  goal <= 50 µs CPU per call, mean:     %s (%.2f µs)\n", Verdict(mean <= 50),
+                mean);
+    std::printf("  goal <= 50 µs CPU per call, p99.9:    %s (%.2f µs)\n", Verdict(p999 <= 50),
+                p999);
+    std::printf(
+        "  goal <= 50 µs CPU per call, max:      %s (%.2f µs; the timing alone reached "
+        "%.2f µs)\n",
+        Verdict(worst <= 50), worst, Quantile(floor, 1.0));
     std::printf("  goal 0 allocations per call:          %s (%ld in %ld calls, %.4f per call)\n",
                 Verdict(cost.allocations == 0), cost.allocations, cost.calls, perCall);
 }
@@ -397,9 +410,10 @@ int BenchPollInterval(double seconds) {
         const PollFigures f = TimeOnePollPeriod(asked, target, seconds);
         const bool meanMet = std::abs(f.mean / target - 1) <= 0.05;
         const bool worstMet = f.worst <= 2 * target;
-        std::printf("  hook asks %.1f s (target %.1f s): %zu readings over %.2f s, %s, "
-                    "last load %.2f N\n",
-                    asked, target, f.readings, f.seconds, ResultName(f.result), f.load);
+        std::printf(
+            "  hook asks %.1f s (target %.1f s): %zu readings over %.2f s, %s, "
+            "last load %.2f N\n",
+            asked, target, f.readings, f.seconds, ResultName(f.result), f.load);
         std::printf("    goal mean within ±5 %% of %.1f s:   %s (mean %.4f s, %+.2f %%)\n", target,
                     Verdict(meanMet), f.mean, (f.mean / target - 1) * 100);
         std::printf("    goal none over %.1f s:            %s (longest %.4f s)\n", 2 * target,
@@ -410,17 +424,189 @@ int BenchPollInterval(double seconds) {
     return 0;
 }
 
+// ------------------------------------------- a servo run on virtual time
+
+// Ends the move once the controller's clock, as the latest load reading
+// stamped it, has run `seconds` past the run's start; the move loop shows
+// the position at every refresh, so the check costs nothing of its own.
+class ClockStoppingView : public SilentMovingView {
+public:
+    void ShowPosition(int32_t) override {
+        if (!stopAsked && double(TensionLoad.ControllerClockMs - startMs) / 1000 >= seconds) {
+            stopAsked = true;
+            StopRequest();
+        }
+    }
+    int32_t startMs = 0;
+    double seconds = 0;
+    bool stopAsked = false;
+};
+
+// The latest reading of a move, for the servo's start.
+class LatestReadingHook : public LoadPollHook {
+public:
+    double PollSeconds() const override { return 0; }
+    void OnLoadPoll(const LoadReading& reading) override { latest = reading; }
+    LoadReading latest;
+};
+
+struct VirtualRun {
+    double wallSeconds = 0;
+    double cpuSeconds = 0;
+    double simulatedSeconds = 0;
+    double stressFrom = 0, stressTo = 0;  // MPa, by the load cell
+    long servoSteps = 0;
+    double servoInterval = 0;  // s
+    MoveResult result = MoveResult::TargetReached;
+};
+
+double WallSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// A tensile specimen pre-loaded to a newton, then pulled at `rate` MPa/s
+// under the servo, to a target it never reaches, for `seconds` of the
+// controller's clock.
+VirtualRun ServoRunOnVirtualTime(double rate, double seconds) {
+    TestServices services;
+    StartAs(ProgramKind::Kortel);
+    ApTimer::Initialise();
+    InProcessController controller(services.clock, Config(RigMode::Tensile, 7), 1);
+    Svc().serial = &controller;
+    const LoadCellTruth cell = Config(RigMode::Tensile).rig.cells[0];
+    if (!RabbitStuff::OpenControllerPort(1)) {
+        std::fprintf(stderr, "the in-process controller did not open\n");
+        std::exit(1);
+    }
+    RabbitGlobals.Found = true;
+    ConnectDrive();
+    TheDrive().InitMotorIO(false, true);
+    TheDrive().SetPosition(0);
+    Motor.MotorPosition = 0;
+    Param.ADchannel = 0;
+    loadADC::TextToCalibration(
+        QString("\"sim\",0,%1,0.1,%2,0.5,1,1,1,0").arg(cell.slope).arg(cell.offset),
+        LoadCell.Records[0]);
+    loadADC::ConfigureLoadSampling(0, 16);
+    InitFiber(false);
+    Param.MaxStepRate = 5000;
+    Param.MinServoLoad = 0.5f;
+    Param.ComplianceFactor = 1.3f;
+    Param.ExptType = 1;
+    Param.ExptStressRate = float(rate);
+    Param.FiberDiameter = 125;
+    Param.Modulus = 72;
+    Param.CoatingEA = 0;
+    Param.GaugeLength = 500;
+    Param.MicronsPerStep = 1;
+    Param.DebugMode = true;
+    controller.Control("mount");
+
+    SilentMovingView quiet;
+    Motion.View = &quiet;
+    Motion.BreakMove = false;
+    Motion.BreaksExpected = 0;
+    // Taut to about a newton, above MinServoLoad, at a quick rate.
+    LatestReadingHook preload;
+    Motion.PollHook = &preload;
+    if (Move(700, 200, 0, 0, "PRELOAD") != MoveResult::TargetReached) {
+        std::fprintf(stderr, "the pre-load move did not reach its target\n");
+        std::exit(1);
+    }
+    Motion.PollHook = nullptr;
+
+    VirtualRun run;
+    run.stressFrom = Load2Stress(preload.latest.load);
+    const double nominal =
+        rate / (Param.Modulus * 1000) * Param.GaugeLength * 1000 / Param.MicronsPerStep;
+    if (svoInit(nominal, {preload.latest.load, preload.latest.clockMs}) != ServoRefusal::None) {
+        std::fprintf(stderr, "svoInit refused %g MPa/s\n", rate);
+        std::exit(1);
+    }
+    CaptureStart(1.0f);
+    ClockStoppingView view;
+    Motion.View = &view;
+    view.startMs = preload.latest.clockMs;
+    view.seconds = seconds;
+    TensionLoad.ControllerClockMs = preload.latest.clockMs;
+
+    const double wallFrom = WallSeconds();
+    const double cpuFrom = ProcessCpuSeconds();
+    {
+        TensionPollScope scope;
+        // As far as the travel allows: the clock ends the run long before.
+        run.result = Move(int32_t(Motor.TravelLimit), ServoSpeed(), 0, 0, "BREAKING FIBER");
+    }
+    run.wallSeconds = WallSeconds() - wallFrom;
+    run.cpuSeconds = ProcessCpuSeconds() - cpuFrom;
+    CaptureStop();
+    svoStop();
+    run.simulatedSeconds = double(TensionLoad.ControllerClockMs - view.startMs) / 1000;
+    run.stressTo = Load2Stress(TensionLoad.CurrentLoad);
+    run.servoSteps = Servo.StepCount;
+    run.servoInterval = Servo.Interval;
+    for (const QString& failure : services.dialogs.failures)
+        std::printf("    %s\n", qPrintable(failure));
+    Motion.View = nullptr;
+    RabbitStuff::ClosePort();
+    return run;
+}
+
+void PrintVirtualRun(const char* name, const VirtualRun& run, double seconds, double goalSeconds) {
+    std::printf("  %s: %.0f s on the controller's clock in %.2f s of wall time (%.2f s CPU), %s\n",
+                name, run.simulatedSeconds, run.wallSeconds, run.cpuSeconds,
+                ResultName(run.result));
+    std::printf(
+        "    servo interval %.2f s, servo steps %ld, stress %.2f -> %.2f MPa (%.5f MPa/s on "
+        "average)\n",
+        run.servoInterval, run.servoSteps, run.stressFrom, run.stressTo,
+        (run.stressTo - run.stressFrom) / run.simulatedSeconds);
+    // Only a run the clock ended, having lived through its time, counts.
+    const bool whole = run.result == MoveResult::StoppedByUser && run.simulatedSeconds >= seconds;
+    std::printf(
+        "    goal <= %.0f s of wall time:          %s (%.2f s, %.0f simulated s per wall s)\n",
+        goalSeconds, Verdict(whole && run.wallSeconds <= goalSeconds), run.wallSeconds,
+        run.simulatedSeconds / run.wallSeconds);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     long steps = 200000;
     double pollSeconds = 10;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--steps") == 0)
-            steps = std::atol(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--poll-seconds") == 0)
-            pollSeconds = std::atof(argv[i + 1]);
+    bool day = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--day") == 0)
+            day = true;
+        else if (std::strcmp(argv[i], "--steps") == 0 && i + 1 < argc)
+            steps = std::atol(argv[++i]);
+        else if (std::strcmp(argv[i], "--poll-seconds") == 0 && i + 1 < argc)
+            pollSeconds = std::atof(argv[++i]);
+    }
+    // The goals hold for an unloaded machine; the figures say how loaded it was.
+    if (std::FILE* loadavg = std::fopen("/proc/loadavg", "r")) {
+        double oneMinute = 0;
+        if (std::fscanf(loadavg, "%lf", &oneMinute) == 1)
+            std::printf("load average over the last minute: %.2f\n\n", oneMinute);
+        std::fclose(loadavg);
     }
     BenchServoCheck(steps);
-    return BenchPollInterval(pollSeconds);
+    if (const int failed = BenchPollInterval(pollSeconds))
+        return failed;
+    constexpr double kRate = 0.0006;  // MPa/s: a break would take months
+    std::printf("\nservo run at %g MPa/s on virtual time, the in-process controller:\n", kRate);
+    PrintVirtualRun("one hour", ServoRunOnVirtualTime(kRate, 3600), 3600, 20);
+    if (day)
+        PrintVirtualRun("one day", ServoRunOnVirtualTime(kRate, 86400), 86400, 300);
+    else
+        std::printf("  one day: run with --day\n");
+    return 0;
 }
