@@ -113,12 +113,8 @@ public:
 
 class CountingServoInfo : public ServoInfoView {
 public:
-    void ShowServoInfo(std::string_view text) override {
-        ++shown;
-        characters += long(text.size());
-    }
+    void ShowServoInfo(std::string_view) override { ++shown; }
     long shown = 0;
-    long characters = 0;
 };
 
 // A specimen on a machine softer than the servo's compliance factor allows
