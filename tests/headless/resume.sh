@@ -43,6 +43,26 @@ next_break() {
 
 first_break() { grep -m 1 '^AUTOMATIC MODE ON' "$1" | break_of; }
 
+# The break after "loop index".
+after() {
+    local loop=$1 index=$2
+    if [ "$index" -eq 2 ]; then echo "$((loop + 1)) 1"; else echo "$loop $((index + 1))"; fi
+}
+
+# Whether the data file holds the row of break "loop index".
+recorded() { tr -d '\r' <"$work/results.csv" | cut -d, -f2 | grep -qx "$1:$2"; }
+
+# A run held still right after the row of the break under way reached the
+# file, before its result line was printed, resumes after that break; held
+# between the row and the stored counters, it makes that break again. Either
+# is right; any other break is not.
+resumed_right() {
+    local want="$1" got="$2"
+    [ "$got" = "$want" ] && return 0
+    # shellcheck disable=SC2086
+    recorded $want && [ "$got" = "$(after $want)" ]
+}
+
 # Killed outright: the state is read while the program is held still.
 start 1
 wait_results 1 5
@@ -54,7 +74,7 @@ start 2
 wait_results 2 3
 grep -q 'An Automatic Mode sequence was interrupted' "$work/err2" ||
     { cat "$work/err2"; fail "no interrupted question after the kill"; }
-[ "$(first_break "$work/out2")" = "$expected" ] ||
+resumed_right "$expected" "$(first_break "$work/out2")" ||
     fail "resumed at $(first_break "$work/out2") instead of $expected"
 
 # Each stop signal: the run stops, the program ends in order, and the next
@@ -71,7 +91,7 @@ for signal in TERM INT HUP; do
     wait_results "$run" 3
     grep -q 'An Automatic Mode sequence was interrupted' "$work/err$run" ||
         fail "no interrupted question after SIG$signal"
-    [ "$(first_break "$work/out$run")" = "$expected" ] ||
+    resumed_right "$expected" "$(first_break "$work/out$run")" ||
         fail "went on at $(first_break "$work/out$run") after SIG$signal instead of $expected"
 done
 { kill -KILL "$pid" && wait "$pid"; } 2>/dev/null
