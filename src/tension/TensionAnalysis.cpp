@@ -1,0 +1,3 @@
+#include "tension/TensionAnalysis.h"
+
+TensionResultGlobals TensionResult;
