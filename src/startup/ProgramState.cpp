@@ -26,6 +26,7 @@
 #include "params/SafeFile.h"
 #include "tension/CaptureRing.h"
 #include "tension/Servo.h"
+#include "tension/TensionAnalysis.h"
 
 void ResetProgramState() {
     WritableProgramGlobals() = ProgramGlobals{};
@@ -54,4 +55,5 @@ void ResetProgramState() {
     Servo = ServoGlobals{};
     TensionLoad = TensionLoadGlobals{};
     Capture = CaptureRing{};
+    TensionResult = TensionResultGlobals{};
 }
