@@ -1,3 +1,7 @@
 #include "tension/TensionAnalysis.h"
 
+#include "tension/LoadTimePlotsView.h"
+
 TensionResultGlobals TensionResult;
+
+LoadTimePlotsView* TensionPlotsView = nullptr;

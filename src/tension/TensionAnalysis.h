@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 
@@ -43,3 +44,19 @@ struct TensionResultGlobals {
     int experimentType = 0;   // ExptType of the run, for the plots' titles
 };
 extern TensionResultGlobals TensionResult;
+
+// Analyses the capture of the run that just ended (Capture), counting time
+// from the controller's clock `originClockMs`, into TensionResult: sorted
+// into time order, glass load, stress and strain per sample, Pmax, the first
+// analysed sample by RateCalculation%, the speed clean-up and the three
+// rates. Tells the person when the rates are set to zero or there is no
+// load to report; false when there is nothing to report (no row is made).
+bool AnalyseTensionRecord(int32_t originClockMs);
+
+// The datasheet row of the analysed run, one text per column of the tension
+// layout (the comments column empty), for SpecimenCount.
+QStringList TensionResultRow();
+
+// The analysed record as tab-separated text, a header line first and an
+// empty line before the first analysed sample and after the maximum.
+QString LT_Data_String();
