@@ -14,15 +14,28 @@
 
 namespace {
 
-QString SimulatorMode(ProgramKind kind) {
+RigMode SimulatorMode(ProgramKind kind) {
     switch (kind) {
         case ProgramKind::Mavek:
-            return "strip";
+            return RigMode::Strip;
         case ProgramKind::Draxo:
-            return "pullout";
+            return RigMode::Pullout;
         case ProgramKind::Kortel:
         case ProgramKind::Quillo:
         case ProgramKind::Wendo:
+            return RigMode::Tensile;
+        default:
+            return RigMode::Bend;
+    }
+}
+
+QString SimulatorModeName(RigMode mode) {
+    switch (mode) {
+        case RigMode::Strip:
+            return "strip";
+        case RigMode::Pullout:
+            return "pullout";
+        case RigMode::Tensile:
             return "tensile";
         default:
             return "bend";
@@ -32,7 +45,8 @@ QString SimulatorMode(ProgramKind kind) {
 }  // namespace
 
 ProgramServices::ProgramServices(bool virtualTime, Dialogs& dialogs, Sound& sound,
-                                 ProcessControl& process) {
+                                 ProcessControl& process)
+    : virtualTime_(virtualTime) {
     Services& s = Svc();
     s.settings = &settings_;
     s.clock = virtualTime ? static_cast<Clock*>(&virtualClock_) : &steadyClock_;
@@ -85,21 +99,16 @@ void ProgramServices::ConnectPorts(bool simulate) {
 }
 
 // The serial ports: the machine's, with the simulated System Controller as
-// COM1 when the apparatus is simulated and a controller drives it.
+// COM1 when the apparatus is simulated and a controller drives it. On
+// virtual time the controller lives inside the program, on its clock.
 void ProgramServices::ConnectSerial(ProgramKind kind, bool simulate) {
-    QStringList configured{settings_.Get("AllApps", kSerialDeviceSetting, QString())};
-    if (simulate && Prog.Rabbit) {
-        QString error;
-        const QString program =
-            ScSimulatorProcess::ExecutableBeside(QCoreApplication::applicationDirPath());
-        const QStringList arguments = ScSimulatorProcess::Arguments(
-            SimulatorMode(kind), settings_.Get("AllApps", "SimulatorSeed", QString()),
-            settings_.Get("AllApps", "SimulatorTruthFile", QString()));
-        if (controllerSimulator_.Start(program, arguments, &error))
-            configured = QStringList{controllerSimulator_.DevicePath()};
-        else
-            qWarning("The simulated System Controller did not start: %s", qPrintable(error));
+    if (simulate && Prog.Rabbit && virtualTime_) {
+        StartControllerInProcess(kind);
+        return;
     }
+    QStringList configured{settings_.Get("AllApps", kSerialDeviceSetting, QString())};
+    if (simulate && Prog.Rabbit)
+        configured = StartControllerProcess(kind);
     auto ports =
         std::make_unique<QtSerialLinkFactory>(QtSerialLinkFactory::SystemComMap(configured));
     // A line fault is told once the exchange that met it has ended.
@@ -111,4 +120,39 @@ void ProgramServices::ConnectSerial(ProgramKind kind, bool simulate) {
     });
     serial_ = std::move(ports);
     Svc().serial = serial_.get();
+}
+
+// bivane-sc-sim beside the program, on a pseudo-terminal; the device the
+// program is to open first (the configured one when the simulator does not
+// start).
+QStringList ProgramServices::StartControllerProcess(ProgramKind kind) {
+    QString error;
+    const QString program =
+        ScSimulatorProcess::ExecutableBeside(QCoreApplication::applicationDirPath());
+    const QStringList arguments = ScSimulatorProcess::Arguments(
+        SimulatorModeName(SimulatorMode(kind)), SimulatorSetting("SimulatorSeed"),
+        SimulatorSetting("SimulatorTruthFile"));
+    if (controllerSimulator_.Start(program, arguments, &error))
+        return QStringList{controllerSimulator_.DevicePath()};
+    qWarning("The simulated System Controller did not start: %s", qPrintable(error));
+    return QStringList{settings_.Get("AllApps", kSerialDeviceSetting, QString())};
+}
+
+void ProgramServices::StartControllerInProcess(ProgramKind kind) {
+    ControllerConfig config = Config(SimulatorMode(kind), BendRigSeed(SimulatorSetting("SimulatorSeed")));
+    config.truthFile = SimulatorSetting("SimulatorTruthFile").trimmed();
+    inProcessController_ = std::make_unique<InProcessController>(*Svc().clock, config);
+    Svc().serial = inProcessController_.get();
+}
+
+QString ProgramServices::SimulatorSetting(const QString& key) {
+    return settings_.Get("AllApps", key, QString());
+}
+
+std::function<QString(const QString&)> ProgramServices::ControllerOperator() {
+    if (inProcessController_)
+        return [this](const QString& line) { return inProcessController_->Control(line); };
+    if (controllerSimulator_.Running())
+        return [this](const QString& line) { return controllerSimulator_.Control(line, 500); };
+    return {};
 }

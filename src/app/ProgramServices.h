@@ -18,6 +18,7 @@
 #include "program/ProgramGlobals.h"
 #include "sim/SimulatedPortIo.h"
 #include "sim/VirtualClock.h"
+#include "sim/sc/InProcessController.h"
 #include "sim/sc/ScSimulatorProcess.h"
 
 class AppWindows;
@@ -46,13 +47,18 @@ public:
     bool StartUp(ProgramKind kind, AppWindows& windows, bool simulate,
                  const std::function<void()>& apparatusOpened = {});
 
-    // The simulated apparatus, for its front panel.
-    ScSimulatorProcess& ControllerSimulator() { return controllerSimulator_; }
+    // The simulated System Controller's operator channel, for its front
+    // panel (the simulator beside the program, or the one inside it on
+    // virtual time); empty when no simulated controller runs.
+    std::function<QString(const QString&)> ControllerOperator();
     SimulatedPortIo* SimulatedPort() const { return simulatedPort_; }
 
 private:
     void ConnectPorts(bool simulate);
     void ConnectSerial(ProgramKind kind, bool simulate);
+    QStringList StartControllerProcess(ProgramKind kind);
+    void StartControllerInProcess(ProgramKind kind);
+    QString SimulatorSetting(const QString& key);
 
     IniSettingsStore settings_;
     SteadyClock steadyClock_;
@@ -64,6 +70,8 @@ private:
     InstanceLock lock_;
     std::unique_ptr<PortIo> portIo_;
     SimulatedPortIo* simulatedPort_ = nullptr;
+    bool virtualTime_;
     ScSimulatorProcess controllerSimulator_;
+    std::unique_ptr<InProcessController> inProcessController_;
     std::unique_ptr<SerialLinkFactory> serial_;
 };

@@ -19,11 +19,9 @@ namespace {
 // its operator channel.
 std::unique_ptr<QWidget> MakeSimulatorPanel(ProgramServices& services) {
     std::unique_ptr<QWidget> panel;
-    ScSimulatorProcess& controller = services.ControllerSimulator();
-    if (Prog.Rabbit && controller.Running()) {
-        panel = std::make_unique<frmScSimulator>(
-            [&controller](const QString& line) { return controller.Control(line, 500); },
-            Prog.LoadCellType);
+    auto controllerOperator = services.ControllerOperator();
+    if (Prog.Rabbit && controllerOperator) {
+        panel = std::make_unique<frmScSimulator>(std::move(controllerOperator), Prog.LoadCellType);
     } else if (!Prog.Rabbit && services.SimulatedPort()) {
         SimulatedPortIo* port = services.SimulatedPort();
         panel = std::make_unique<frmSimulator>(port->Rig(), port->Bus());

@@ -3,7 +3,8 @@
 // settings, and the factory that makes ports by COM number or device path.
 // The program installs a factory over the platform's serial devices; tests
 // install the same factory over a pseudo-terminal with the simulated
-// controller on its other side.
+// controller on its other side; on virtual time the simulated controller
+// inside the program is a factory of its own.
 
 #include <QByteArray>
 #include <QString>

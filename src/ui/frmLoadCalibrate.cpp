@@ -30,6 +30,7 @@
 #include "ui/frmBigPlot.h"
 #include "ui/frmHelp.h"
 #include "ui/LineBreaks.h"
+#include "ui/WhenControllerFree.h"
 
 using namespace CalibrationCommands;
 
@@ -200,6 +201,8 @@ void frmLoadCalibrate::tmrCal_Timer() {
 }
 
 void frmLoadCalibrate::cmdAddPoint_Click() {
+    if (PutOffWhileControllerBusy(this, [this] { cmdAddPoint_Click(); }))
+        return;
     tmrCal->stop();
     if (AddPointCommand(txtLoad->text()))
         RefreshPoints();
@@ -226,6 +229,8 @@ void frmLoadCalibrate::cmdCopyData_Click() {
 }
 
 void frmLoadCalibrate::cmdTest_Click() {
+    if (PutOffWhileControllerBusy(this, [this] { cmdTest_Click(); }))
+        return;
     tmrCal->stop();
     if (LoadCellPort* port = TheLoadCellPort())
         port->ReadAveragedStatus();

@@ -17,6 +17,7 @@
 #include "params/Parameters.h"
 #include "ui/frmLoadCalibrate.h"
 #include "ui/frmHelp.h"
+#include "ui/WhenControllerFree.h"
 
 using namespace CalibrationCommands;
 
@@ -108,6 +109,8 @@ void frmLoadCalibrateMain::tmrDisplayLoad_Timer() {
 }
 
 void frmLoadCalibrateMain::cmdForceZero_Click() {
+    if (PutOffWhileControllerBusy(this, [this] { cmdForceZero_Click(); }))
+        return;
     tmrDisplayLoad->stop();
     ForceZeroCommand();
     RefreshChannels();

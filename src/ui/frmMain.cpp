@@ -731,6 +731,19 @@ void frmMain::resizeEvent(QResizeEvent* event) {
     DisplayDataFileName();
 }
 
+// Once at a time: closing the box, or the calibration window, activates this
+// window again, and without this the person would get box after box, each
+// with a calibration window of its own.
+void frmMain::OfferCalibration() {
+    if (offeringCalibration_ || QApplication::activeModalWidget() ||
+        !CalibrationCommands::CalibrationNeededOnActivate() || !isActiveWindow())
+        return;
+    offeringCalibration_ = true;
+    CalibrationCommands::TellCalibrationNeeded();
+    cmdCalibrate_Click();
+    offeringCalibration_ = false;
+}
+
 void frmMain::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange) {
         if (isActiveWindow()) {
@@ -738,12 +751,7 @@ void frmMain::changeEvent(QEvent* event) {
             tmrMain->start();
             if (CalibrationCommands::CalibrationNeededOnActivate())
                 // After the activation, not inside it: the window opens modally.
-                QTimer::singleShot(0, this, [this] {
-                    if (!CalibrationCommands::CalibrationNeededOnActivate() || !isActiveWindow())
-                        return;
-                    CalibrationCommands::TellCalibrationNeeded();
-                    cmdCalibrate_Click();
-                });
+                QTimer::singleShot(0, this, [this] { OfferCalibration(); });
         } else {
             tmrMain->stop();
             RefreshStatusBar();

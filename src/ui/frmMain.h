@@ -133,11 +133,14 @@ private:
     void lblDataFile_Click();
     // A key pressed on any command button: L, B, G and Z run their commands.
     bool CommandKey(int key);
+    // The box saying the load cell has no calibration, then the calibration window.
+    void OfferCalibration();
 
     // What was enabled before automatic mode turned it all off.
     QList<QPair<QPointer<QWidget>, bool>> enabledBeforeAutoMode_;
     QString autoModeCaption_;
     bool inRunningState_ = false;
+    bool offeringCalibration_ = false;
     QMap<QString, QPushButton*> buttons_;
     QMap<QString, QAction*> menuItems_;
     QMenu* mnuGrid_ = nullptr;

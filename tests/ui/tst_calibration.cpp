@@ -35,6 +35,7 @@
 #include "ui/frmBigPlot.h"
 #include "ui/frmLoadCalibrate.h"
 #include "ui/frmLoadCalibrateMain.h"
+#include "ui/frmMain.h"
 
 namespace {
 
@@ -195,6 +196,65 @@ private Q_SLOTS:
         QDialog& dialog = main;
         QVERIFY_THROWS_EXCEPTION(ProgramEnded, dialog.done(QDialog::Rejected));
         QCOMPARE(services.process.exits, QList<int>{kEndedStatus});
+    }
+
+    // The live reading's timer holds the line for a moment now and then; a
+    // click on Add point in that moment waits for it instead of failing.
+    void aPointClickedDuringTheLiveReadingWaitsForIt() {
+        frmLoadCalibrateMain main;
+        frmLoadCalibrate window(&main);
+        window.show();
+        Hang(1.0);
+        window.txtLoad->setText("1");
+        RabbitGlobals.CommandInProgress = true;  // the timer's exchange under way
+        window.cmdAddPoint->click();
+        QTest::qWait(60);
+        QCOMPARE(window.grdCal->rowCount(), 0);
+        RabbitGlobals.CommandInProgress = false;
+        QTRY_COMPARE(window.grdCal->rowCount(), 1);
+        QCOMPARE(window.grdCal->item(0, 2)->text(), QString("9.810  "));
+        window.hide();
+    }
+
+    // Each activation of the main window while the cell has no calibration
+    // offers the calibration; activations that come while the offer is up
+    // (the box closing, the calibration window opening) must not stack box
+    // on box and window on window.
+    void theMainWindowOffersTheCalibrationOnceAtATime() {
+        frmMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        int calibrationWindows = 0;
+        dialogs->Expect("THE LOAD CELL IS NOT CALIBRATED");
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, [&] {
+            auto* calibration = qobject_cast<frmLoadCalibrateMain*>(QApplication::activeModalWidget());
+            if (!calibration)
+                return;
+            ++calibrationWindows;
+            // The main window is activated again while the calibration window is up.
+            for (int i = 0; i < 3; ++i) {
+                QEvent activation(QEvent::ActivationChange);
+                QApplication::sendEvent(&window, &activation);
+            }
+            QTest::qWait(50);
+            CalibrationRecord& record = loadADC::ActiveRecord();
+            record.m = "35";
+            record.dm = "0.01";
+            record.c = "100";
+            record.dc = "0.1";
+            calibration->cmdDone->click();
+        });
+        poll.start();
+        QEvent activation(QEvent::ActivationChange);
+        QApplication::sendEvent(&window, &activation);
+        QApplication::sendEvent(&window, &activation);
+        QTRY_COMPARE(calibrationWindows, 1);
+        QTest::qWait(100);
+        QCOMPARE(calibrationWindows, 1);
+        poll.stop();
+        window.hide();
     }
 
     void theLargePlotShowsAPointAndKeepsItsPlace() {

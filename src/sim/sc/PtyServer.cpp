@@ -80,7 +80,7 @@ void PtyServer::Serve(const std::atomic<bool>& stop) {
 
 void PtyServer::SetFaults(const FaultPlan& faults) {
     std::lock_guard<std::mutex> lock(mutex_);
-    faults_ = faults;
+    replies_.SetFaults(faults);
 }
 
 QByteArray PtyServer::Received() {
@@ -102,56 +102,21 @@ void PtyServer::ServeOnce(int timeoutMs) {
         if (n > 0) {
             received_.append(buffer, n);
             for (QByteArray& reply : model_.Receive(QByteArrayView(buffer, n)))
-                Queue(std::move(reply), now);
+                replies_.Queue(std::move(reply), now);
         }
     }
     WriteDue(now);
 }
 
-bool PtyServer::Take(int& count) {
-    if (count < 0)
-        return true;
-    if (count == 0)
-        return false;
-    --count;
-    return true;
-}
-
-void PtyServer::Queue(QByteArray reply, int64_t nowUs) {
-    const auto scripted = faults_.scripted.find(reply[0]);
-    if (scripted != faults_.scripted.end()) {
-        reply = reply[0] + scripted->second + "\r\n";
-        faults_.scripted.erase(scripted);
-    }
-    if (Take(faults_.silentReplies))
-        return;
-    if (Take(faults_.garbledReplies) && reply.size() > 1)
-        reply[1] = 'G';
-    if (Take(faults_.shortReplies)) {
-        while (reply.endsWith('\n') || reply.endsWith('\r')) reply.chop(1);
-        reply.chop(1);
-    }
-    reply.prepend(faults_.noise);
-
-    int64_t due = std::max(nowUs, out_.empty() ? nowUs : out_.back().dueUs);
-    due += int64_t(faults_.replyDelayMs) * 1000;
-    const int chunk = faults_.chunkSize > 0 ? faults_.chunkSize : int(reply.size());
-    for (qsizetype at = 0; at < reply.size(); at += chunk) {
-        if (at > 0)
-            due += int64_t(faults_.chunkDelayMs) * 1000;
-        out_.push_back({due, reply.mid(at, chunk)});
-    }
-}
-
 void PtyServer::WriteDue(int64_t nowUs) {
-    while (!out_.empty() && out_.front().dueUs <= nowUs) {
-        QByteArray& bytes = out_.front().bytes;
+    while (replies_.HasDue(nowUs)) {
+        QByteArray& bytes = replies_.Front();
         const ssize_t n = ::write(master_, bytes.constData(), size_t(bytes.size()));
         if (n < 0)
             return;  // the line is full; try again on the next pass
         bytes.remove(0, n);
         if (!bytes.isEmpty())
             return;
-        out_.pop_front();
+        replies_.PopFront();
     }
 }

@@ -11,25 +11,11 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
-#include <deque>
-#include <map>
 #include <mutex>
 #include <thread>
 
 #include "sim/sc/ControllerModel.h"
-
-struct FaultPlan {
-    // Counts apply to the next replies; -1 means every reply from now on.
-    int silentReplies = 0;   // not sent at all
-    int garbledReplies = 0;  // the first data character becomes 'G'
-    int shortReplies = 0;    // the last data character is lost
-    QByteArray noise;        // sent before every reply
-    int chunkSize = 0;       // replies go out in pieces of this many bytes ...
-    int chunkDelayMs = 0;    // ... this far apart
-    int replyDelayMs = 0;    // every reply waits this long
-    // One-shot replacement of the data after the echo, per command letter.
-    std::map<char, QByteArray> scripted;
-};
+#include "sim/sc/ReplyShaper.h"
 
 class PtyServer {
 public:
@@ -59,23 +45,16 @@ public:
     QByteArray Received();
 
 private:
-    struct Pending {
-        int64_t dueUs;
-        QByteArray bytes;
-    };
     void ServeOnce(int timeoutMs);
-    void Queue(QByteArray reply, int64_t nowUs);
     void WriteDue(int64_t nowUs);
-    static bool Take(int& count);
 
     ControllerModel model_;
     bool realTime_;
-    FaultPlan faults_;
+    ReplyShaper replies_;
     std::mutex mutex_;
     int master_ = -1;
     int slaveKeeper_ = -1;  // keeps the slave side alive between the program's opens
     QString slavePath_;
-    std::deque<Pending> out_;
     int64_t lastUs_ = 0;
     QByteArray received_;
     std::thread thread_;
