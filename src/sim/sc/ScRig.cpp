@@ -109,6 +109,13 @@ double ScRig::SpecimenLoadAt(double strain) const {
 }
 
 double ScRig::StrainAt(double travel, double slipped) const {
+    StrainMemo& memo = strainMemo_;
+    if (travel != memo.travel || slipped != memo.slipped || specimens_ != memo.specimen)
+        memo = {travel, slipped, specimens_, SolveStrain(travel, slipped)};
+    return memo.strain;
+}
+
+double ScRig::SolveStrain(double travel, double slipped) const {
     const double extension = travel - 1000 * specimen_.slack - slipped;  // µm
     if (extension <= 0)
         return 0;  // slack

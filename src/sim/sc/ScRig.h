@@ -205,6 +205,7 @@ private:
     // The tensile fiber's strain and loads at a carriage travel `travel`
     // (µm since mounting) with `slipped` µm slid in the grips, broken or not.
     double StrainAt(double travel, double slipped) const;
+    double SolveStrain(double travel, double slipped) const;
     double GlassLoadAt(double strain) const;
     double SpecimenLoadAt(double strain) const;
     double Travel() const;  // µm since the specimen was mounted
@@ -232,6 +233,16 @@ private:
     TensileSetup specimen_;     // the mounted tensile specimen's set-up
     double slipped_ = 0;        // µm it has slid in the grips
     int specimens_ = 0;
+    // The converter asks for the strain every millisecond while the carriage
+    // mostly stands between steps: the last solution is kept for the same
+    // travel, slip and specimen.
+    struct StrainMemo {
+        double travel = -1;
+        double slipped = -1;
+        int specimen = -1;
+        double strain = 0;
+    };
+    mutable StrainMemo strainMemo_;
     int loads_ = 0;  // bend: times fibers were put in
     double moveStart_ = 0;
     BreakTruthFile truth_{QString()};
