@@ -36,6 +36,7 @@
 #include "params/Parameters.h"
 #include "params/ProgramVocabulary.h"
 #include "tension/Servo.h"
+#include "tension/TensionRun.h"
 #include "ui/HelpKey.h"
 #include "ui/LoaderStatusLabel.h"
 #include "ui/SetupPanel.h"
@@ -535,9 +536,9 @@ void frmMain::EnableMoveCommands() {
     for (const char* name :
          {"cmdLoad", "cmdGoto", "cmdBreak", "cmdZero", "cmdAutoMode", "cmdHardware"})
         Button(name)->setEnabled(reachable);
-    // The capstan testers break through their tension, strip and pullout
-    // runs, which this build does not have yet: not the bend test's run.
-    if (Prog.LoadCellType)
+    // The strip and pullout testers break through their own runs, which
+    // this build does not have yet: not the bend test's run.
+    if (Prog.LoadCellType && !Prog.KortelType)
         Button("cmdBreak")->setEnabled(false);
 }
 
@@ -554,7 +555,12 @@ void frmMain::cmdLoad_Click() {
 }
 
 void frmMain::cmdBreak_Click() {
-    BreakFibersCommand();
+    if (Prog.KortelType) {
+        if (WaitBeforeBreak())
+            tensionRunToBreak();
+    } else {
+        BreakFibersCommand();
+    }
     if (Prog.LoadCellType)
         TellResidualLoad();
     ShowPosition();

@@ -11,6 +11,7 @@ public:
     bool Busy() const override { return false; }
     void SetupAcquisition(int, int, int, int) override {}
     std::optional<ControllerCodec::LoadStatus> ReadLoadStatus() override { return std::nullopt; }
+    std::optional<ControllerCodec::FullStatus> ReadFullStatus() override { return std::nullopt; }
     std::optional<ControllerCodec::FullStatus> ReadAveragedStatus() override {
         return std::nullopt;
     }
