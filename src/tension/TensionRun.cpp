@@ -6,14 +6,14 @@
 #include <optional>
 
 #include "data/DataFile.h"
-#include "data/DataGlobals.h"
 #include "data/DataFileWindows.h"
+#include "data/DataGlobals.h"
 #include "data/DatasheetView.h"
 #include "hw/LoadCellPort.h"
 #include "hw/Motor.h"
 #include "loadcell/LoadAdc.h"
-#include "motion/MoveCommands.h"
 #include "motion/Motion.h"
+#include "motion/MoveCommands.h"
 #include "motion/RunContext.h"
 #include "params/Parameters.h"
 #include "params/Utilities.h"
@@ -116,8 +116,8 @@ bool AskToReport() {
     if (CurrentRunContext().AutomaticRun())
         return true;
     AlertSound();
-    const QString text = "Fiber break detected (" + FormatFixed(Motion.MaxLoad, 2, 2) +
-                         " N)\r\nReport results?";
+    const QString text =
+        "Fiber break detected (" + FormatFixed(Motion.MaxLoad, 2, 2) + " N)\r\nReport results?";
     const int answer = MsgBox(text, Mb::YesNo | Mb::Question, QStringLiteral("REPORT RESULTS"));
     StopAlertSound();
     return answer == Mb::Yes;
@@ -136,8 +136,7 @@ int32_t SampleTheBreak() {
     const std::optional<ControllerCodec::FullStatus> full = port->ReadFullStatus();
     if (!load || !full)
         return Motor.MotorPosition;
-    const double signal =
-        double(load->maxLoadSum) / std::max<int>(1, LoadCell.SamplesPerReading);
+    const double signal = double(load->maxLoadSum) / std::max<int>(1, LoadCell.SamplesPerReading);
     TensionLoad.CurrentLoad = loadADC::Signal2Load(float(signal), loadADC::ActiveChannel());
     TensionLoad.ControllerClockMs = full->peakClockMs;
     Capture.nextThreshold = float(TensionLoad.CurrentLoad - 1);
@@ -157,8 +156,7 @@ struct RunFacts {
 };
 
 RunFacts FactsOf(const TensionResultGlobals& result) {
-    return {result.startTime, result.preloadLoad, result.preloadSpeed,
-            result.extensionAtBreakMm};
+    return {result.startTime, result.preloadLoad, result.preloadSpeed, result.extensionAtBreakMm};
 }
 
 void SetFacts(TensionResultGlobals& result, const RunFacts& facts) {

@@ -18,9 +18,8 @@ double PreloadLoadOfType() {
         case 1:
             return Param.PreloadLoad;
         case 2:
-            return Param.PreloadStress > kSmallestPreloadSetting
-                       ? Stress2Load(Param.PreloadStress)
-                       : 0;
+            return Param.PreloadStress > kSmallestPreloadSetting ? Stress2Load(Param.PreloadStress)
+                                                                 : 0;
         case 3:
             return Param.PreloadStrain > kSmallestPreloadSetting
                        ? Stress2Load(Strain2Stress(Param.PreloadStrain))

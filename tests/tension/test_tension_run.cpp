@@ -147,12 +147,12 @@ TEST_F(TensionRunTest, APreloadedStressRateTestBreaksAndReportsOneRowAtTheRigsBr
     Param.PreloadLoad = 2;
     Param.AutoGotoLoadPos = true;
     const int rowsBefore = Data.grdResults.Rows();
+    const int64_t trueStart = Sim([](ControllerModel& m) { return m.Rig().TruePosition(); });
     dialogs.Expect("REPORT RESULTS", Mb::Yes);
     const BreakReport report = tensionRunToBreak();
     ASSERT_EQ(RigBreaks().size(), 1u) << dialogs.Transcript().toStdString();
-    EXPECT_EQ(windows.captions,
-              QStringList({"MOVE TO PRELOAD POSITION", "BREAKING FIBER",
-                           "MOVING TO FIBER LOAD POSITION"}));
+    EXPECT_EQ(windows.captions, QStringList({"MOVE TO PRELOAD POSITION", "BREAKING FIBER",
+                                             "MOVING TO FIBER LOAD POSITION"}));
     EXPECT_EQ(Motor.MotorPosition, 0);
     EXPECT_TRUE(dialogs.Last().text.startsWith("Fiber break detected ("));
     EXPECT_TRUE(dialogs.Last().text.endsWith(" N)\r\nReport results?"));
@@ -166,6 +166,15 @@ TEST_F(TensionRunTest, APreloadedStressRateTestBreaksAndReportsOneRowAtTheRigsBr
     EXPECT_EQ(plots.shown, 1);
     EXPECT_TRUE(DataFile().contains(cells.value(1).toLatin1()));
     ExpectNormalThreshold();
+    // The run's own facts in the parameter cell: the preload and the
+    // carriage's travel from where the run started to the break.
+    const QStringList parameters = cells.value(16).split(' ', Qt::SkipEmptyParts);
+    ASSERT_EQ(parameters.size(), 9) << cells.value(16).toStdString();
+    EXPECT_EQ(parameters[5].section("N/", 0, 0).toDouble(), 2.0) << parameters[5].toStdString();
+    const double extensionMm = parameters[8].section("mm/", 0, 0).toDouble();
+    const int64_t trueTravel = RigBreaks().front().truePosition - trueStart;
+    EXPECT_NEAR(extensionMm, double(trueTravel) * Param.MicronsPerStep / 1000, 0.1)
+        << parameters[8].toStdString();
 
     // The break at the peak the controller kept: Pmax against the rig's
     // glass load, its time against the rig's clock counted from the
@@ -255,8 +264,9 @@ TEST_F(TensionRunTest, TheEndOfTravelBeforeTheBreakOrThePreloadIsTold) {
     Param.PreloadLoad = 20;
     dialogs.Expect("PRELOAD NOT REACHED");
     report = tensionRunToBreak();
-    EXPECT_TRUE(dialogs.Last().text.startsWith("The preload of 20.00 N was not reached.\r\n"
-                                               "The load was "))
+    EXPECT_TRUE(
+        dialogs.Last().text.startsWith("The preload of 20.00 N was not reached.\r\n"
+                                       "The load was "))
         << dialogs.Last().text.toStdString();
     EXPECT_EQ(windows.captions.back(), "MOVE TO PRELOAD POSITION");
     ExpectNoRow(report, rowsBefore, fileBefore);

@@ -82,8 +82,7 @@ private Q_SLOTS:
 
         QStringList captions;
         services.pump.onEveryPump = [&] {
-            if (window.moving->isVisible() &&
-                !captions.contains(window.moving->lblCaption->text()))
+            if (window.moving->isVisible() && !captions.contains(window.moving->lblCaption->text()))
                 captions << window.moving->lblCaption->text();
         };
         dialogs->Expect("REPORT RESULTS", Mb::Yes);
