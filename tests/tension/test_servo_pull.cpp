@@ -125,7 +125,7 @@ protected:
     }
     // The first reading that saw the load fallen came within one poll (the
     // servo's interval) of the rig's break, and the one before it came before.
-    void ExpectBreakCaughtWithinOnePoll() {
+    void ExpectBreakCaughtAtTheFirstPollAfterIt() {
         const std::vector<TensileBreak> breaks =
             Sim([](ControllerModel& m) { return m.Rig().TensileBreaks(); });
         ASSERT_EQ(breaks.size(), 1u);
@@ -134,9 +134,13 @@ protected:
                          [](const PullReading& r) { return LoadDropped(r.load, r.maxLoad); });
         ASSERT_NE(caught, view.readings.end());
         ASSERT_NE(caught, view.readings.begin());
+        // The first reading after the break sees the drop. In real time on a
+        // busy machine that reading may itself come late, so how late is
+        // held to the servo interval on the virtual clock, where it is exact
+        // (the rate table), and only loosely here.
         const double lateBy = caught->clockMs / 1000.0 - breaks[0].seconds;
         EXPECT_GE(lateBy, 0);
-        EXPECT_LE(lateBy, Servo.Interval + 0.02);
+        EXPECT_LE(lateBy, 3 * Servo.Interval);
         EXPECT_LE(caught[-1].clockMs / 1000.0, breaks[0].seconds);
     }
     // The controller takes a moment to hear a stop that needs no reply.
@@ -166,7 +170,7 @@ protected:
     qsizetype sentBefore = 0;
 };
 
-TEST_F(ServoPullTest, APullAtAStressRateEndsInTheBreakCaughtWithinOnePoll) {
+TEST_F(ServoPullTest, APullAtAStressRateEndsInTheBreakCaughtAtTheFirstPollAfterIt) {
     const ServoPullResult result = ServoPullToBreak();
     EXPECT_TRUE(dialogs.shown.empty()) << dialogs.Transcript().toStdString();
     ASSERT_FALSE(result.Refused());
@@ -174,7 +178,7 @@ TEST_F(ServoPullTest, APullAtAStressRateEndsInTheBreakCaughtWithinOnePoll) {
     EXPECT_EQ(view.titles, QStringList{"BREAKING FIBER"});
     EXPECT_TRUE(MotorStill());
 
-    ExpectBreakCaughtWithinOnePoll();
+    ExpectBreakCaughtAtTheFirstPollAfterIt();
 
     // No speed command while every reading so far was below MinServoLoad;
     // the servo stepped once the load was up.
@@ -239,7 +243,7 @@ TEST_F(ServoPullTest, WithMinServoLoadAboveTheBreakLoadTheServoNeverStepsAndTheB
     const ServoPullResult result = ServoPullToBreak();
     ASSERT_FALSE(result.Refused());
     EXPECT_EQ(result.move, MoveResult::Break);
-    ExpectBreakCaughtWithinOnePoll();
+    ExpectBreakCaughtAtTheFirstPollAfterIt();
     EXPECT_EQ(SpeedCommandsSinceStart(), 0);
     EXPECT_TRUE(MotorStill());
 }
