@@ -3,13 +3,17 @@
 // markers on every point (the heavier look) and with lines only.
 //
 // Usage: bench_load_time_plots [repeats]   (default 5; the slowest is reported)
+//        bench_load_time_plots --show SECONDS  shows the window with the full
+//        record on the display for a look (or a screenshot), then exits.
 
 #include <QApplication>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"
@@ -61,9 +65,11 @@ double OpenSeconds(bool dots) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool showOnly = argc > 2 && std::strcmp(argv[1], "--show") == 0;
+    if (!showOnly)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int repeats = argc > 1 && !showOnly ? std::max(1, std::atoi(argv[1])) : 5;
 
     ScriptedDialogs dialogs;
     MemorySettings settings;
@@ -76,14 +82,25 @@ int main(int argc, char** argv) {
     SetProgramType(ProgramKind::Kortel);
     LoadParameters();
     FillFullRecord();
+    if (showOnly) {
+        frmLoadTimePlots window(nullptr);
+        window.ShowResult();
+        window.show();
+        QTimer::singleShot(int(std::atof(argv[2]) * 1000), &app, &QApplication::quit);
+        return app.exec();
+    }
 
     double slowest = 0;
     for (const bool dots : {true, false}) {
-        double worst = 0;
-        for (int i = 0; i < repeats; ++i)
-            worst = std::max(worst, OpenSeconds(dots));
-        std::printf("Load-time plots, 1000 samples, %s: slowest of %d openings %.3f s\n",
-                    dots ? "markers and lines" : "lines only", repeats, worst);
+        double worst = 0, first = 0;
+        for (int i = 0; i < repeats; ++i) {
+            const double took = OpenSeconds(dots);
+            if (i == 0)
+                first = took;
+            worst = std::max(worst, took);
+        }
+        std::printf("Load-time plots, 1000 samples, %s: first opening %.3f s, slowest of %d %.3f s\n",
+                    dots ? "markers and lines" : "lines only", first, repeats, worst);
         slowest = std::max(slowest, worst);
     }
     const bool ok = slowest < 0.5;

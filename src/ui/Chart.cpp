@@ -119,13 +119,14 @@ void AddTagged(QChart* chart, QXYSeries* series, int seriesNumber) {
 }
 
 // One line piece per run of neighbouring points that are not null.
-void DrawLines(QChart* chart, const std::vector<TablePoint>& points, int seriesNumber) {
+void DrawLines(QChart* chart, const std::vector<TablePoint>& points, const QColor& colour,
+               int seriesNumber) {
     QList<QPointF> piece;
     const auto flush = [&] {
         if (piece.isEmpty())
             return;
         auto* line = new QLineSeries(chart);
-        line->setPen(QPen(Qt::black, 1));
+        line->setPen(QPen(colour, 1));
         line->replace(piece);
         AddTagged(chart, line, seriesNumber);
         piece.clear();
@@ -148,8 +149,8 @@ void DrawMarkers(QChart* chart, const std::vector<TablePoint>& points, const Ser
             shown.append(QPointF(p.x, p.y));
     auto* markers = new QScatterSeries(chart);
     markers->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-    markers->setMarkerSize(8);
-    markers->setPen(QPen(Qt::black, 1));
+    markers->setMarkerSize(look.markerSize);
+    markers->setPen(QPen(look.outline, 1));
     if (look.fill.isValid())
         markers->setBrush(look.fill);
     markers->replace(shown);
@@ -287,7 +288,7 @@ void DrawTable(QChart* chart) {
         const SeriesLook& look = table->looks[j];
         const int number = int(j) + 1;
         if (look.lines)
-            DrawLines(chart, table->points[j], number);
+            DrawLines(chart, table->points[j], look.lineColour, number);
         if (look.markers)
             DrawMarkers(chart, table->points[j], look, number);
         if (look.regression)

@@ -31,6 +31,9 @@ struct SeriesLook {
     bool lines = false;       // connecting lines between neighbouring points
     bool markers = true;      // a filled circle at every point
     QColor fill;              // the markers' fill; invalid: the chart's default
+    QColor outline = Qt::black;     // the markers' outline
+    int markerSize = 8;             // pixels
+    QColor lineColour = Qt::black;  // the connecting lines
     bool regression = false;  // a least-squares line through the series' points
 };
 

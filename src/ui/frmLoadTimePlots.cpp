@@ -114,6 +114,7 @@ frmLoadTimePlots::~frmLoadTimePlots() {
 
 void frmLoadTimePlots::ShowResult() {
     identifier_ = TensionResult.identifier;
+    drawnRecord_.clear();
     shownText_ = recordText_ ? recordText_() : QString();
     const std::array<LoadTimeQuantity, 3> quantities =
         LoadTimeQuantities(TensionResult.experimentType);
@@ -143,12 +144,28 @@ void frmLoadTimePlots::FillChart(int index, LoadTimeQuantity quantity) {
 }
 
 void frmLoadTimePlots::ApplyDots() {
+    // Drawing a thousand markers per chart is what opening costs most; the
+    // activation that follows the first showing finds them already drawn.
+    if (drawnRecord_ == identifier_ && drawnDots_ == Param.PlotsShowDots)
+        return;
+    drawnRecord_ = identifier_;
+    drawnDots_ = Param.PlotsShowDots;
     for (QChartView* view : MSChart) {
         Chart::SeriesTable* table = Chart::TableOf(view->chart());
         for (Chart::SeriesLook& look : table->looks) {
             look.lines = true;
             look.markers = Param.PlotsShowDots;
         }
+        // Small points that let a thousand samples show the curve; the
+        // analysed part in red, the rest in grey.
+        table->looks[0].lineColour = QColor(200, 0, 0);
+        table->looks[0].fill = QColor(255, 0, 0);
+        table->looks[0].outline = QColor(140, 0, 0);
+        table->looks[0].markerSize = 5;
+        table->looks[1].lineColour = QColor(90, 90, 90);
+        table->looks[1].fill = QColor(190, 190, 190);
+        table->looks[1].outline = QColor(90, 90, 90);
+        table->looks[1].markerSize = 4;
         Chart::DrawTable(view->chart());
     }
 }

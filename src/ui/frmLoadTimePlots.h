@@ -72,5 +72,8 @@ private:
     // The record as text, taken when the result is shown: a new run may
     // replace the result before this window's files are saved.
     QString shownText_;
+    // What the charts were last drawn with.
+    QString drawnRecord_;
+    bool drawnDots_ = false;
     bool arranging_ = false;
 };
