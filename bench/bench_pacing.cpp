@@ -41,20 +41,7 @@
 #include "support/TestDoubles.h"
 #include "ui/frmMoving.h"
 
-// Every heap allocation of the process is counted.
-static std::atomic<long> gAllocations{0};
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "AllocationCount.h"
 
 namespace {
 

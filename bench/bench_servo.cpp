@@ -48,25 +48,13 @@
 #include "startup/FixProgramType.h"
 #include "startup/ProgramState.h"
 #include "support/ProgramFixture.h"
+#include "support/SilentLoadCellPort.h"
 #include "tension/CaptureRing.h"
 #include "tension/Servo.h"
 #include "tension/ServoInfoView.h"
 #include "tension/TensionPoll.h"
 
-// Every heap allocation of the process is counted.
-static std::atomic<long> gAllocations{0};
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "AllocationCount.h"
 
 namespace {
 
@@ -89,20 +77,8 @@ int64_t ThreadCpuNs() {
 
 // A load cell that keeps only the count and the last of the speed factors
 // sent, so that the servo's own cost is what is measured.
-class CountingSpeedPort : public LoadCellPort {
+class CountingSpeedPort : public SilentLoadCellPort {
 public:
-    bool Found() const override { return true; }
-    bool Busy() const override { return false; }
-    void SetupAcquisition(int, int, int, int) override {}
-    std::optional<ControllerCodec::LoadStatus> ReadLoadStatus() override { return std::nullopt; }
-    std::optional<ControllerCodec::FullStatus> ReadAveragedStatus() override {
-        return std::nullopt;
-    }
-    std::optional<ControllerCodec::RecordCount> ReadRecordCount() override { return std::nullopt; }
-    int UploadForcePosition(int, double, const std::function<double(double)>&,
-                            UploadProgress*) override {
-        return 0;
-    }
     void SendSpeedFactor(double factor) override {
         lastFactor = factor;
         ++sent;

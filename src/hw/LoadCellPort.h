@@ -32,6 +32,7 @@ public:
     virtual void SetupAcquisition(int channel, int samples, int third, int threshold) = 0;
     // Every read is empty when no reading came.
     virtual std::optional<ControllerCodec::LoadStatus> ReadLoadStatus() = 0;
+    virtual std::optional<ControllerCodec::FullStatus> ReadFullStatus() = 0;
     virtual std::optional<ControllerCodec::FullStatus> ReadAveragedStatus() = 0;
     virtual std::optional<ControllerCodec::RecordCount> ReadRecordCount() = 0;
     // Tells the running move to go at `factor` times the rate it was started

@@ -134,27 +134,6 @@ bool ContinueInterruptedStatic() {
                   Mb::YesNo | Mb::Question, QStringLiteral("RESTART")) == Mb::Yes;
 }
 
-// The date and time by the program's clock: the wall clock's when the clock
-// was first asked, then on by the clock's own time. A run on virtual time so
-// dates its rows by the time it lived through, in order.
-QDateTime ClockDateTime() {
-    struct Anchor {
-        const Clock* clock = nullptr;
-        int64_t ticks = 0;
-        QDateTime wall;
-    };
-    static Anchor anchor;
-    Clock& clock = *Svc().clock;
-    const int64_t now = clock.Now();
-    const int64_t frequency = clock.Frequency();
-    if (anchor.clock != &clock || now < anchor.ticks || frequency <= 0) {
-        anchor = {&clock, now, QDateTime::currentDateTime()};
-        return anchor.wall;
-    }
-    return anchor.wall.addMSecs(
-        std::llround(double(now - anchor.ticks) * 1000 / double(frequency)));
-}
-
 MoveResult BreakFibers(bool continued) {
     const QDateTime now = ClockDateTime();
     if (continued) {
@@ -244,6 +223,24 @@ QString ParameterText() {
 }
 
 }  // namespace
+
+QDateTime ClockDateTime() {
+    struct Anchor {
+        const Clock* clock = nullptr;
+        int64_t ticks = 0;
+        QDateTime wall;
+    };
+    static Anchor anchor;
+    Clock& clock = *Svc().clock;
+    const int64_t now = clock.Now();
+    const int64_t frequency = clock.Frequency();
+    if (anchor.clock != &clock || now < anchor.ticks || frequency <= 0) {
+        anchor = {&clock, now, QDateTime::currentDateTime()};
+        return anchor.wall;
+    }
+    return anchor.wall.addMSecs(
+        std::llround(double(now - anchor.ticks) * 1000 / double(frequency)));
+}
 
 double RequiredRate(int32_t position) {
     return RequiredRateOfMode(Param.ExptType, position);

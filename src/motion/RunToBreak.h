@@ -43,6 +43,11 @@ struct BreakReport {
     bool Recorded() const { return rowsInFile == rows || !exportedTo.isEmpty(); }
 };
 
+// The date and time by the program's clock: the wall clock's when the clock
+// was first asked, then on by the clock's own time. A run on virtual time so
+// dates its rows by the time it lived through, in order.
+QDateTime ClockDateTime();
+
 // Runs the whole test; the results go to the grid and the data file.
 BreakReport RunToBreak();
 

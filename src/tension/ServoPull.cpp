@@ -90,6 +90,7 @@ ServoPullResult ServoPullToBreak() {
 
     ServoPullResult result;
     result.startLoad = start->load;
+    result.startClockMs = start->clockMs;
     BreakMoveScope scope;
     result.move = Move(Motor.TravelLimit, ServoSpeed(), kStopOnBreak, 0, "BREAKING FIBER");
     return result;

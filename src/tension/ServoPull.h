@@ -5,6 +5,8 @@
 // run calls it for its break move and tells the person how the move ended;
 // the pull itself shows only its refusals.
 
+#include <cstdint>
+
 #include "seams/MoveResult.h"
 #include "tension/Servo.h"
 
@@ -18,6 +20,7 @@ struct ServoPullResult {
     ServoRefusal refusal = ServoRefusal::None;
     MoveResult move = MoveResult::StoppedByUser;  // only when not refused
     double startLoad = 0;                         // N, the reading the ramp started from
+    int32_t startClockMs = 0;                     // the controller's clock at that reading
     bool Refused() const { return refusal != ServoRefusal::None; }
 };
 

@@ -42,6 +42,10 @@ struct TensionResultGlobals {
     QDateTime breakTime;      // start + the time of the maximum, whole seconds
     QString identifier;       // "yyyymmdd_hhmmss_NNN", names the saved load-time files
     int experimentType = 0;   // ExptType of the run, for the plots' titles
+    // Set by the run for the row's parameter cell.
+    double preloadLoad = 0;         // N
+    double preloadSpeed = 0;        // µm/s
+    double extensionAtBreakMm = 0;  // the machine's extension at the break
 };
 extern TensionResultGlobals TensionResult;
 

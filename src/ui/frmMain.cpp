@@ -37,6 +37,7 @@
 #include "params/ProgramVocabulary.h"
 #include "tension/Servo.h"
 #include "tension/TensionAnalysis.h"
+#include "tension/TensionRun.h"
 #include "ui/HelpKey.h"
 #include "ui/LoaderStatusLabel.h"
 #include "ui/SetupPanel.h"
@@ -538,9 +539,9 @@ void frmMain::EnableMoveCommands() {
     for (const char* name :
          {"cmdLoad", "cmdGoto", "cmdBreak", "cmdZero", "cmdAutoMode", "cmdHardware"})
         Button(name)->setEnabled(reachable);
-    // The capstan testers break through their tension, strip and pullout
-    // runs, which this build does not have yet: not the bend test's run.
-    if (Prog.LoadCellType)
+    // The strip and pullout testers break through their own runs, which
+    // this build does not have yet: not the bend test's run.
+    if (Prog.LoadCellType && !Prog.KortelType)
         Button("cmdBreak")->setEnabled(false);
 }
 
@@ -557,7 +558,12 @@ void frmMain::cmdLoad_Click() {
 }
 
 void frmMain::cmdBreak_Click() {
-    BreakFibersCommand();
+    if (Prog.KortelType) {
+        if (WaitBeforeBreak())
+            tensionRunToBreak();
+    } else {
+        BreakFibersCommand();
+    }
     if (Prog.LoadCellType)
         TellResidualLoad();
     ShowPosition();

@@ -12,6 +12,7 @@
 #include "auto/AutoSequence.h"
 #include "motion/AlertRepeat.h"
 #include "tension/LoadTimePlotsView.h"
+#include "tension/TensionAnalysis.h"
 #include "tension/ServoInfoView.h"
 #include "ui/frmLoadTimePlots.h"
 
@@ -69,7 +70,7 @@ public:
     QPointer<frmLoadTimePlots> loadTimePlots;
     // Gives the plots window the record as text (the clipboard, the saved
     // load-time data).
-    frmLoadTimePlots::RecordText loadTimeText = nullptr;
+    frmLoadTimePlots::RecordText loadTimeText = LT_Data_String;
 
     // The break sound's repeat (tmrSounds).
     void Start(int intervalMs) override;

@@ -16,6 +16,7 @@
 #include "motion/MovingView.h"
 #include "params/Parameters.h"
 #include "support/ScVirtualFixture.h"
+#include "support/TensileSetUp.h"
 
 namespace {
 
@@ -58,16 +59,8 @@ protected:
         const ControllerConfig config = Config(RigMode::Tensile, 3);
         cell = config.rig.cells[0];
         SetUpAs(ProgramKind::Kortel, config);
-        ConnectDrive();
-        TheDrive().InitMotorIO(false, true);
-        ASSERT_TRUE(TheDrive().SetPosition(0));
-        Motor.MotorPosition = 0;
-        // The simulated cell's own line, so loads come out in true newtons.
-        Param.ADchannel = 0;
-        ASSERT_TRUE(loadADC::TextToCalibration(
-            QString("\"sim\",0,%1,0.1,%2,0.5,1,1,1,0").arg(cell.slope).arg(cell.offset),
-            LoadCell.Records[0]));
-        loadADC::ConfigureLoadSampling(0, 16);
+        ASSERT_TRUE(DriveCountingFromZero());
+        ASSERT_TRUE(CalibrateFromTruth(cell, 16));
         Param.MinBreakLoad = 5;
         Param.BreakFactor = 0.5f;
         Motion.View = &view;

@@ -6,24 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "hw/LoadCellPort.h"
 #include "seams/ControllerCodec.h"
+#include "support/SilentLoadCellPort.h"
 #include "tension/ServoInfoView.h"
 
-class RecordingSpeedPort : public LoadCellPort {
+class RecordingSpeedPort : public SilentLoadCellPort {
 public:
-    bool Found() const override { return true; }
-    bool Busy() const override { return false; }
-    void SetupAcquisition(int, int, int, int) override {}
-    std::optional<ControllerCodec::LoadStatus> ReadLoadStatus() override { return std::nullopt; }
-    std::optional<ControllerCodec::FullStatus> ReadAveragedStatus() override {
-        return std::nullopt;
-    }
-    std::optional<ControllerCodec::RecordCount> ReadRecordCount() override { return std::nullopt; }
-    int UploadForcePosition(int, double, const std::function<double(double)>&,
-                            UploadProgress*) override {
-        return 0;
-    }
     void SendSpeedFactor(double factor) override {
         factors.push_back(factor);
         commands.push_back(ControllerCodec::SpeedFactorCommand(factor));

@@ -22,6 +22,7 @@
 #include "motion/MovingView.h"
 #include "sim/sc/OperatorPanel.h"
 #include "support/ScPtyFixture.h"
+#include "support/TensileSetUp.h"
 #include "tension/CaptureRing.h"
 #include "tension/ServoPull.h"
 
@@ -69,15 +70,8 @@ protected:
         StartSimulator(config);
         Connect();
         RabbitGlobals.Found = true;
-        ConnectDrive();
-        TheDrive().InitMotorIO(false, true);
-        ASSERT_TRUE(TheDrive().SetPosition(0));
-        Motor.MotorPosition = 0;
-        Param.ADchannel = 0;
-        ASSERT_TRUE(loadADC::TextToCalibration(
-            QString("\"sim\",0,%1,0.1,%2,0.5,1,1,1,0").arg(cell.slope).arg(cell.offset),
-            LoadCell.Records[0]));
-        loadADC::ConfigureLoadSampling(0, 16);
+        ASSERT_TRUE(DriveCountingFromZero());
+        ASSERT_TRUE(CalibrateFromTruth(cell, 16));
         Param.ExptType = 1;
         Param.ExptStressRate = 200;
         Param.Modulus = 72;

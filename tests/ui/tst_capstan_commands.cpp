@@ -83,15 +83,14 @@ private Q_SLOTS:
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
-    // Load is there once the controller is; the tension run's Break is not
-    // in this build and stays off.
-    void loadIsOnAndBreakStaysOff() {
+    // Load, Zero, Go to and Break are there once the controller is.
+    void loadAndBreakAreOn() {
         frmMain window;
         window.Load();
         QVERIFY(window.Button("cmdLoad")->isEnabled());
         QVERIFY(window.Button("cmdZero")->isEnabled());
         QVERIFY(window.Button("cmdGoto")->isEnabled());
-        QVERIFY(!window.Button("cmdBreak")->isEnabled());
+        QVERIFY(window.Button("cmdBreak")->isEnabled());
         QCOMPARE(window.Button("cmdLoad")->text(), QString("&Load fiber"));
     }
 

@@ -379,6 +379,32 @@ private Q_SLOTS:
         QCOMPARE(fit->pen().color(), QColor(0, 0, 255));
     }
 
+    // The program's own window copies and saves the record's text: a
+    // header, then one line per sample with an empty line before the first
+    // analysed sample and after the maximum.
+    void theProgramsWindowCopiesAndSavesTheRecordText() {
+        FillResult(6, 2, 3, 1, "20261213_101700_011");
+        Param.SaveLoadTimeData = true;
+        frmMain main;
+        main.Load();
+        main.Button("cmdReview")->click();
+        QVERIFY(main.loadTimePlots);
+        dialogs->Expect("DATA IN CLIPBOARD");
+        main.loadTimePlots->cmdCopy->click();
+        const QStringList lines = dialogs->clipboard.split("\r\n");
+        QCOMPARE(lines.size(), 1 + 6 + 2 + 1);  // the last CR LF ends the text
+        QCOMPARE(lines[0], QString::fromUtf8("position (\u00b5m)\ttime (s)\tload (N)\tstress (MPa)"
+                                             "\tstrain (%)\tspeed (\u00b5m/s)"));
+        QCOMPARE(lines[1].split('\t').size(), 6);
+        QVERIFY(lines[3].isEmpty());  // before the first analysed sample
+        QVERIFY(lines[6].isEmpty());  // after the maximum
+        QVERIFY(lines[9].isEmpty());
+        QCOMPARE(lines[4].split('\t')[0], QString("200"));  // sample 2's position
+        main.loadTimePlots->cmdClose->click();
+        QCOMPARE(QString::fromLatin1(FileBytes(InFolder("20261213_101700_011.dat"))),
+                 dialogs->clipboard);
+    }
+
     void reviewShowsTheLastRunOrSaysThereIsNone() {
         TensionResult = TensionResultGlobals{};
         frmMain main;

@@ -18,6 +18,10 @@ std::optional<ControllerCodec::LoadStatus> ControllerLoadCell::ReadLoadStatus() 
     return RabbitStuff::ReadLoadStatus();
 }
 
+std::optional<ControllerCodec::FullStatus> ControllerLoadCell::ReadFullStatus() {
+    return RabbitStuff::ReadFullStatus();
+}
+
 std::optional<ControllerCodec::FullStatus> ControllerLoadCell::ReadAveragedStatus() {
     return RabbitStuff::ReadAveragedStatus();
 }

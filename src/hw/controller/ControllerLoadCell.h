@@ -10,6 +10,7 @@ public:
     bool Busy() const override;
     void SetupAcquisition(int channel, int samples, int third, int threshold) override;
     std::optional<ControllerCodec::LoadStatus> ReadLoadStatus() override;
+    std::optional<ControllerCodec::FullStatus> ReadFullStatus() override;
     std::optional<ControllerCodec::FullStatus> ReadAveragedStatus() override;
     std::optional<ControllerCodec::RecordCount> ReadRecordCount() override;
     void SendSpeedFactor(double factor) override;
