@@ -6,6 +6,7 @@
 #include <QScatterSeries>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 
 namespace Chart {
 
@@ -72,6 +73,128 @@ void AddSeries(QChart* chart, QXYSeries* series) {
     series->attachAxis(Axis(chart, Qt::Vertical));
 }
 
+// The table lives on the chart as a child object, so a chart carries its
+// data wherever it goes and is freed with it.
+class TableHolder : public QObject {
+public:
+    explicit TableHolder(QChart* chart) : QObject(chart) { setObjectName("chartSeriesTable"); }
+    SeriesTable table;
+};
+
+constexpr const char* kTableSeries = "chartTableSeries";
+
+const QColor kYellow(255, 255, 0);
+const QColor kRed(255, 0, 0);
+const QColor kRegressionBlue(0, 0, 255);
+
+// Least-squares line y = a + b x through the points that are not null;
+// false when there are fewer than two or they share one x.
+bool FitLine(const std::vector<TablePoint>& points, double* a, double* b, double* xLow,
+             double* xHigh) {
+    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (const TablePoint& p : points) {
+        if (p.null)
+            continue;
+        if (n == 0)
+            *xLow = *xHigh = p.x;
+        *xLow = std::min(*xLow, p.x);
+        *xHigh = std::max(*xHigh, p.x);
+        n += 1;
+        sx += p.x;
+        sy += p.y;
+        sxx += p.x * p.x;
+        sxy += p.x * p.y;
+    }
+    const double d = n * sxx - sx * sx;
+    if (n < 2 || d == 0)
+        return false;
+    *b = (n * sxy - sx * sy) / d;
+    *a = (sy - *b * sx) / n;
+    return true;
+}
+
+void AddTagged(QChart* chart, QXYSeries* series, int seriesNumber) {
+    series->setProperty(kTableSeries, seriesNumber);
+    AddSeries(chart, series);
+}
+
+// One line piece per run of neighbouring points that are not null.
+void DrawLines(QChart* chart, const std::vector<TablePoint>& points, const QColor& colour,
+               int seriesNumber) {
+    QList<QPointF> piece;
+    const auto flush = [&] {
+        if (piece.isEmpty())
+            return;
+        auto* line = new QLineSeries(chart);
+        line->setPen(QPen(colour, 1));
+        line->replace(piece);
+        AddTagged(chart, line, seriesNumber);
+        piece.clear();
+    };
+    for (const TablePoint& p : points) {
+        if (p.null)
+            flush();
+        else
+            piece.append(QPointF(p.x, p.y));
+    }
+    flush();
+}
+
+void DrawMarkers(QChart* chart, const std::vector<TablePoint>& points, const SeriesLook& look,
+                 int seriesNumber) {
+    QList<QPointF> shown;
+    shown.reserve(qsizetype(points.size()));
+    for (const TablePoint& p : points)
+        if (!p.null)
+            shown.append(QPointF(p.x, p.y));
+    auto* markers = new QScatterSeries(chart);
+    markers->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+    markers->setMarkerSize(look.markerSize);
+    markers->setPen(QPen(look.outline, 1));
+    if (look.fill.isValid())
+        markers->setBrush(look.fill);
+    markers->replace(shown);
+    AddTagged(chart, markers, seriesNumber);
+}
+
+void DrawRegression(QChart* chart, const std::vector<TablePoint>& points) {
+    double a = 0, b = 0, xLow = 0, xHigh = 0;
+    if (!FitLine(points, &a, &b, &xLow, &xHigh))
+        return;
+    auto* line = new QLineSeries(chart);
+    line->setPen(QPen(kRegressionBlue, 1));
+    line->append(xLow, a + b * xLow);
+    line->append(xHigh, a + b * xHigh);
+    AddTagged(chart, line, 0);
+}
+
+void FitAxesToTable(QChart* chart, const SeriesTable& table) {
+    double xLow = 0, xHigh = 0, yLow = 0, yHigh = 0;
+    bool any = false;
+    for (const auto& series : table.points)
+        for (const TablePoint& p : series) {
+            if (p.null)
+                continue;
+            if (!any) {
+                xLow = xHigh = p.x;
+                yLow = yHigh = p.y;
+                any = true;
+            }
+            xLow = std::min(xLow, p.x);
+            xHigh = std::max(xHigh, p.x);
+            yLow = std::min(yLow, p.y);
+            yHigh = std::max(yHigh, p.y);
+        }
+    const auto [x0, x1] = Padded(xLow, xHigh);
+    const auto [y0, y1] = Padded(yLow, yHigh);
+    Axis(chart, Qt::Horizontal)->setRange(x0, x1);
+    Axis(chart, Qt::Vertical)->setRange(y0, y1);
+}
+
+TableHolder* HolderOf(const QChart* chart) {
+    return chart->findChild<TableHolder*>("chartSeriesTable", Qt::FindDirectChildrenOnly);
+}
+
 }  // namespace
 
 QChartView* NewChartView(QWidget* parent, const QString& objectName) {
@@ -100,6 +223,14 @@ void SetAxisTitles(QChart* chart, const QString& xTitle, const QString& yTitle) 
 
 void CopyChart(const QChart* from, QChart* to) {
     to->removeAllSeries();
+    if (const SeriesTable* table = TableOf(from)) {
+        SetUpSeries(to, int(table->points.size()));
+        *TableOf(to) = *table;
+        SetAxisTitles(to, AxisTitle(from, Qt::Horizontal), AxisTitle(from, Qt::Vertical));
+        to->setTitle(from->title());
+        DrawTable(to);
+        return;
+    }
     for (QAbstractSeries* s : from->series()) {
         const auto* xy = qobject_cast<const QXYSeries*>(s);
         if (!xy)
@@ -112,6 +243,62 @@ void CopyChart(const QChart* from, QChart* to) {
     SetAxisTitles(to, AxisTitle(from, Qt::Horizontal), AxisTitle(from, Qt::Vertical));
     to->setTitle(from->title());
     FitAxes(to);
+}
+
+void SetUpSeries(QChart* chart, int seriesCount) {
+    TableHolder* holder = HolderOf(chart);
+    if (!holder)
+        holder = new TableHolder(chart);
+    SeriesTable& table = holder->table;
+    table.points.assign(size_t(std::max(seriesCount, 0)), std::vector<TablePoint>(1));
+    table.looks.assign(table.points.size(), SeriesLook{});
+    for (size_t j = 0; j < table.looks.size(); ++j) {
+        table.looks[j].fill = j == 0 ? kYellow : j == 1 ? kRed : QColor();
+        table.looks[j].regression = j != 1;
+    }
+    // The plot area takes the whole control; the axes meet at their minima.
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->setBackgroundRoundness(0);
+    chart->legend()->hide();
+    DrawTable(chart);
+}
+
+SeriesTable* TableOf(QChart* chart) {
+    TableHolder* holder = HolderOf(chart);
+    return holder ? &holder->table : nullptr;
+}
+
+const SeriesTable* TableOf(const QChart* chart) {
+    const TableHolder* holder = HolderOf(chart);
+    return holder ? &holder->table : nullptr;
+}
+
+void SetRows(QChart* chart, int rows) {
+    if (SeriesTable* table = TableOf(chart))
+        for (auto& series : table->points)
+            series.assign(size_t(std::max(rows, 0)), TablePoint{});
+}
+
+void DrawTable(QChart* chart) {
+    const SeriesTable* table = TableOf(chart);
+    if (!table)
+        return;
+    chart->removeAllSeries();
+    for (size_t j = 0; j < table->points.size(); ++j) {
+        const SeriesLook& look = table->looks[j];
+        const int number = int(j) + 1;
+        if (look.lines)
+            DrawLines(chart, table->points[j], look.lineColour, number);
+        if (look.markers)
+            DrawMarkers(chart, table->points[j], look, number);
+        if (look.regression)
+            DrawRegression(chart, table->points[j]);
+    }
+    FitAxesToTable(chart, *table);
+}
+
+int TableSeriesOf(const QObject* drawnSeries) {
+    return drawnSeries ? drawnSeries->property(kTableSeries).toInt() : 0;
 }
 
 }  // namespace Chart

@@ -70,8 +70,11 @@ void frmBigPlot::WatchPoints() {
             for (int i = 1; i < points.size(); ++i)
                 if (QLineF(points[i], at).length() < QLineF(points[nearest], at).length())
                     nearest = i;
+            // A chart of several series is drawn in pieces: name the series.
+            const int tableSeries = Chart::TableSeriesOf(xy);
             if (!points.isEmpty())
-                ShowPoint(n + 1, nearest + 1, points[nearest].x(), points[nearest].y());
+                ShowPoint(tableSeries > 0 ? tableSeries : n + 1, nearest + 1, points[nearest].x(),
+                          points[nearest].y());
         });
     }
 }

@@ -36,6 +36,7 @@
 #include "params/Parameters.h"
 #include "params/ProgramVocabulary.h"
 #include "tension/Servo.h"
+#include "tension/TensionAnalysis.h"
 #include "tension/TensionRun.h"
 #include "ui/HelpKey.h"
 #include "ui/LoaderStatusLabel.h"
@@ -476,8 +477,7 @@ void frmMain::Load() {
     Button("cmdCalibrate")->setEnabled(Prog.LoadCellType);
     Button("cmdReview")->setVisible(Prog.LoadCellType);
     Button("cmdTest")->setEnabled(Param.DebugMode);
-    // The tension tester's review window comes with its load-time plots.
-    Button("cmdReview")->setEnabled(Prog.LoadCellType && !Prog.KortelType);
+    Button("cmdReview")->setEnabled(Prog.LoadCellType);
     txtServoInfo->setVisible(Param.DebugMode);
     const ProgramVocabulary words = VocabularyOfProgram();
     for (const CommandWords& command : words.commands) {
@@ -489,6 +489,7 @@ void frmMain::Load() {
     Motion.View = moving;
     Motion.Repeat = this;
     Servo.View = this;
+    TensionPlotsView = this;
     loaderStatus->Attach();
     EnableMoveCommands();
     DisplayDataFileName();
@@ -517,6 +518,8 @@ frmMain::~frmMain() {
         Motion.Repeat = nullptr;
     if (Servo.View == this)
         Servo.View = nullptr;
+    if (TensionPlotsView == this)
+        TensionPlotsView = nullptr;
 }
 
 void frmMain::ConnectMoveCommands() {
@@ -673,8 +676,32 @@ void frmMain::cmdHardware_Click() {
 }
 
 void frmMain::cmdReview_Click() {
-    // The tension tester's load-time plots come with its tension runs.
-    MsgBox("Unhandled mode in cmdReview_Click", Mb::Information);
+    if (!Prog.KortelType) {
+        MsgBox("Unhandled mode in cmdReview_Click", Mb::Information);
+        return;
+    }
+    if (!TensionResult.valid) {
+        MsgBox("No fiber has been broken since the program started, so there are no load/time "
+               "plots to review yet.",
+               Mb::Information, "NOTHING TO REVIEW");
+        return;
+    }
+    ShowLoadTimePlots();
+}
+
+void frmMain::ShowLoadTimePlots() {
+    if (loadTimePlots && loadTimePlots->Identifier() != TensionResult.identifier) {
+        // It deletes itself once closed.
+        loadTimePlots->cmdClose_Click();
+        loadTimePlots = nullptr;
+    }
+    if (!loadTimePlots) {
+        loadTimePlots = new frmLoadTimePlots(loadTimeText, this);
+        loadTimePlots->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    loadTimePlots->ShowResult();
+    loadTimePlots->show();
+    loadTimePlots->raise();
 }
 
 void frmMain::cmdTest_Click() {

@@ -11,7 +11,10 @@
 
 #include "auto/AutoSequence.h"
 #include "motion/AlertRepeat.h"
+#include "tension/LoadTimePlotsView.h"
+#include "tension/TensionAnalysis.h"
 #include "tension/ServoInfoView.h"
+#include "ui/frmLoadTimePlots.h"
 
 class QAction;
 class QGroupBox;
@@ -29,7 +32,8 @@ class SetupPanel;
 class frmMain : public QMainWindow,
                 public AlertRepeat,
                 public AutoSequenceView,
-                public ServoInfoView {
+                public ServoInfoView,
+                public LoadTimePlotsView {
     Q_OBJECT
 public:
     explicit frmMain(QWidget* parent = nullptr);
@@ -58,6 +62,15 @@ public:
 
     // The servo's gain line and log in txtServoInfo, its cursor at the end.
     void ShowServoInfo(std::string_view text) override;
+    // The load-time plots of the last analysed run, in a window of their
+    // own. A window still showing an earlier run is closed first, which
+    // saves that run's files when the options ask for them; one showing
+    // this run is brought to the front.
+    void ShowLoadTimePlots() override;
+    QPointer<frmLoadTimePlots> loadTimePlots;
+    // Gives the plots window the record as text (the clipboard, the saved
+    // load-time data).
+    frmLoadTimePlots::RecordText loadTimeText = LT_Data_String;
 
     // The break sound's repeat (tmrSounds).
     void Start(int intervalMs) override;

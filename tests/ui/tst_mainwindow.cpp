@@ -171,9 +171,10 @@ private Q_SLOTS:
         }
     }
 
-    // No controller found: the capstans cannot move. Break and Review, whose
-    // tension runs this build does not have yet, stay off; Review on a strip
-    // tester says it has nothing for that type.
+    // No controller found: the capstans cannot move. Break, whose tension
+    // run this build does not have yet, stays off; Review, which needs no
+    // controller, is on; Review on a strip tester says it has nothing for
+    // that type.
     void capstanCommandsWithoutTheirRunsStayOff() {
         services.Start(ProgramKind::Kortel);
         dialogs = services.dialogs.get();
@@ -182,7 +183,7 @@ private Q_SLOTS:
             window.Load();
             QVERIFY(!window.Button("cmdLoad")->isEnabled());
             QVERIFY(!window.Button("cmdBreak")->isEnabled());
-            QVERIFY(!window.Button("cmdReview")->isEnabled());
+            QVERIFY(window.Button("cmdReview")->isEnabled());
             QVERIFY(window.Button("cmdCalibrate")->isEnabled());
         }
         services.Start(ProgramKind::Mavek);
