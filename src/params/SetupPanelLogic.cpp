@@ -153,7 +153,9 @@ std::array<bool, 3> PreloadFieldsEnabled(int preloadOption) {
 
 RateChoice ChooseRate(int chosen, int previous) {
     RateChoice choice{chosen, true};
-    if (Prog.Rabbit && (chosen == 1 || chosen == 2)) {
+    // The tension tester runs stress and strain rates under its servo; the
+    // other controller types have no way to.
+    if (Prog.Rabbit && !Prog.KortelType && (chosen == 1 || chosen == 2)) {
         MsgBox("Constant stress/strain rate mode not\rnot implemented in " + Prog.ProgramType,
                Mb::Critical, "MODE NOT IMPLEMENTED");
         choice = {previous, false};

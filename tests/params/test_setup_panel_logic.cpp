@@ -143,7 +143,13 @@ TEST_F(SetupPanelLogicTest, RateChoicesAndTheirRefusals) {
               "Constant stress/strain rate mode not\rnot implemented in BIVANE Pro");
     EXPECT_EQ(dialogs.Last().style, Mb::Critical);
 
+    // The tension tester's servo runs both rate modes.
     Start(ProgramKind::Kortel);
+    for (const int rate : {1, 2}) {
+        choice = ChooseRate(rate, 0);
+        EXPECT_TRUE(choice.accepted) << rate;
+        EXPECT_EQ(Param.ExptType, rate);
+    }
     Param.ExptType = 0;
     dialogs.Expect("MODE NOT IMPLEMENTED");
     choice = ChooseRate(3, 0);
