@@ -206,6 +206,7 @@ QByteArray ControllerModel::Run(QByteArray line) {
         case 'l': {
             channel_ = fields.Hex(1) & 0xF;
             samples_ = fields.Hex(4) & 0xFFFF;
+            SumLatestSamples();
             const int third = fields.Hex(4);  // FFFF reads as -1: no recording
             capacity_ = third > 0 ? std::min(third, kMaxRecords) : -1;
             threshold_ = fields.Hex(4) & 0xFFFF;
@@ -426,15 +427,30 @@ void ControllerModel::OnBreaks(int count) {
         Finish(State::Break);
 }
 
+// The sum of the latest `samples_` samples is kept as they come, because
+// it is read at every millisecond's tick (the move's maximum) and may span
+// 256 samples.
 void ControllerModel::Sample() {
-    converter_[converterNext_] = rig_.Sample(channel_, Time());
+    const int sample = rig_.Sample(channel_, Time());
+    const int window = AveragingWindow();
+    if (window > 0)
+        loadSum_ += sample - converter_[(converterNext_ + kRing - size_t(window)) % kRing];
+    converter_[converterNext_] = sample;
     converterNext_ = (converterNext_ + 1) % kRing;
 }
 
+int ControllerModel::AveragingWindow() const {
+    return std::clamp(samples_, 0, kRing);
+}
+
+void ControllerModel::SumLatestSamples() {
+    loadSum_ = 0;
+    for (int i = 1; i <= AveragingWindow(); ++i)
+        loadSum_ += converter_[(converterNext_ + kRing - size_t(i)) % kRing];
+}
+
 int32_t ControllerModel::LoadSum() const {
-    int32_t sum = 0;
-    for (int i = 1; i <= samples_; ++i) sum += converter_[(converterNext_ + kRing - i) % kRing];
-    return sum;
+    return int32_t(loadSum_);
 }
 
 int32_t ControllerModel::AveragedLoadSum() const {

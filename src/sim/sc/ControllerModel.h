@@ -146,6 +146,9 @@ private:
     // The state that stops a step just taken, or -1.
     int StopCondition() const;
     void Sample();
+    // How many of the latest samples a reading sums, and that sum afresh.
+    int AveragingWindow() const;
+    void SumLatestSamples();
     void Record();
     void OnBreaks(int count);
     bool Closing() const;
@@ -183,6 +186,7 @@ private:
     int threshold_ = 0x0FFA;
     std::vector<int> converter_ = std::vector<int>(4096, 0);  // the latest samples, a ring
     size_t converterNext_ = 0;
+    int64_t loadSum_ = 0;  // of the latest AveragingWindow() samples
     int32_t maxLoadSum_ = 0;
     int32_t peakClockMs_ = 0;
     int32_t peakPosition_ = 0;
