@@ -1,5 +1,6 @@
 // The servo's pull to break on the simulated tension tester, through the
-// program's own serial link in real time: the break caught, the servo's log
+// program's own serial link (once in real time, otherwise on the program's
+// clock): the break caught, the servo's log
 // shown and its speed commands only once the load is up; the refusals before
 // anything moves; and the faults of a running pull, each ending with the
 // motor stopped and the move's result handed back.
@@ -8,7 +9,6 @@
 
 #include <QRegularExpression>
 #include <QStringList>
-#include <QThread>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -21,6 +21,7 @@
 #include "motion/Motion.h"
 #include "motion/MovingView.h"
 #include "sim/sc/OperatorPanel.h"
+#include "sim/sc/InProcessController.h"
 #include "support/ScPtyFixture.h"
 #include "support/TensileSetUp.h"
 #include "tension/CaptureRing.h"
@@ -59,15 +60,28 @@ public:
     std::function<void(size_t, const PullReading&)> onReading;
 };
 
+// The pull through the program's serial link to the controller on a
+// pseudo-terminal in real time, or, where a test waits on time-outs, to the
+// controller inside the program on the virtual clock.
 class ServoPullTest : public ScPtyFixture {
 protected:
+    virtual bool OnTheProgramsClock() const { return false; }
     void SetUp() override {
         ScPtyFixture::SetUp();
         StartAs(ProgramKind::Kortel);
-        ApTimer::Initialise();
         const ControllerConfig config = Config(RigMode::Tensile, 5);
         cell = config.rig.cells[0];
-        StartSimulator(config);
+        if (OnTheProgramsClock()) {
+            RabbitStuff::ClosePort();
+            server.reset();
+            Svc().clock = &clock;
+            ApTimer::Initialise();
+            inProcess = std::make_unique<InProcessController>(clock, config, kSimulatorCom);
+            Svc().serial = inProcess.get();
+        } else {
+            ApTimer::Initialise();
+            StartSimulator(config);
+        }
         Connect();
         RabbitGlobals.Found = true;
         ASSERT_TRUE(DriveCountingFromZero());
@@ -103,14 +117,27 @@ protected:
         Servo.View = nullptr;
         Motion.View = nullptr;
         ScPtyFixture::TearDown();
+        inProcess.reset();
     }
+
+    template <class F>
+    auto Sim(F f) {
+        return inProcess ? inProcess->WithModel(f) : server->WithModel(f);
+    }
+    void Faults(const FaultPlan& plan) {
+        if (inProcess)
+            inProcess->SetFaults(plan);
+        else
+            server->SetFaults(plan);
+    }
+    QByteArray Received() { return inProcess ? inProcess->Received() : server->Received(); }
 
     void Operate(const char* line) {
         const QByteArray answer =
             Sim([&](ControllerModel& m) { return OperatorCommand(m, QByteArray(line)); });
         ASSERT_TRUE(answer.startsWith("ok")) << line << ": " << answer.toStdString();
     }
-    QByteArray SentSinceStart() { return server->Received().mid(sentBefore); }
+    QByteArray SentSinceStart() { return Received().mid(sentBefore); }
     qsizetype SpeedCommandsSinceStart() {
         static const QRegularExpression speed("v[0-9A-F]{8}");
         qsizetype count = 0;
@@ -145,15 +172,15 @@ protected:
     }
     // The controller takes a moment to hear a stop that needs no reply.
     bool WaitUntilStill() {
-        for (int i = 0; i < 50 && !MotorStill(); ++i) QThread::msleep(10);
+        for (int i = 0; i < 50 && !MotorStill(); ++i) ApTimer::WaitMs(10);
         return MotorStill();
     }
     // A fresh specimen where the carriage stands, and time for the
     // converter's averaging to hold only its samples.
     void Remount() {
         Operate("mount");
-        QThread::msleep(100);
-        sentBefore = server->Received().size();
+        ApTimer::WaitMs(100);
+        sentBefore = Received().size();
     }
     size_t BreaksOnRig() {
         return Sim([](ControllerModel& m) { return m.Rig().TensileBreaks().size(); });
@@ -164,10 +191,19 @@ protected:
         return !QString::fromLatin1(SentSinceStart()).contains(move);
     }
 
+    std::unique_ptr<InProcessController> inProcess;
     LoadCellTruth cell;
     PullView view;
     RecordingServoInfo info;
     qsizetype sentBefore = 0;
+};
+
+// Everything but the one pull in real time runs on the program's clock:
+// the refusals and faults wait on the link's time-outs, which there cost no
+// wall time.
+class ServoPullOnTheClockTest : public ServoPullTest {
+protected:
+    bool OnTheProgramsClock() const override { return true; }
 };
 
 TEST_F(ServoPullTest, APullAtAStressRateEndsInTheBreakCaughtAtTheFirstPollAfterIt) {
@@ -201,7 +237,7 @@ TEST_F(ServoPullTest, APullAtAStressRateEndsInTheBreakCaughtAtTheFirstPollAfterI
     EXPECT_FALSE(Servo.Running);
 }
 
-TEST_F(ServoPullTest, ARunThatCannotBeServoedIsRefusedBeforeAnythingMoves) {
+TEST_F(ServoPullOnTheClockTest, ARunThatCannotBeServoedIsRefusedBeforeAnythingMoves) {
     struct Case {
         int32_t type;
         float stressRate;
@@ -238,7 +274,7 @@ TEST_F(ServoPullTest, ARunThatCannotBeServoedIsRefusedBeforeAnythingMoves) {
 }
 
 // A servo that never gets to act still leaves the break to be caught.
-TEST_F(ServoPullTest, WithMinServoLoadAboveTheBreakLoadTheServoNeverStepsAndTheBreakIsCaught) {
+TEST_F(ServoPullOnTheClockTest, WithMinServoLoadAboveTheBreakLoadTheServoNeverStepsAndTheBreakIsCaught) {
     Param.MinServoLoad = 50;
     const ServoPullResult result = ServoPullToBreak();
     ASSERT_FALSE(result.Refused());
@@ -258,7 +294,7 @@ struct MidRampFault {
     const char* box;  // the move's own box or question (answered Yes), or nothing
 };
 
-TEST_F(ServoPullTest, AFaultMidRampEndsThePullWithTheMotorStoppedAndTheResultHandedBack) {
+TEST_F(ServoPullOnTheClockTest, AFaultMidRampEndsThePullWithTheMotorStoppedAndTheResultHandedBack) {
     // Every reply from now on garbled, cut short or never sent.
     const auto faults = [this](int FaultPlan::*kind) {
         return [this, kind] {
