@@ -4,8 +4,9 @@
 # a fresh fiber mounted by the rig for each, one progress line and one
 # result line a test, the same rows in the data file, each test at its
 # section's rate, and the load-time data of each test saved beside the data
-# file (no picture without a window). Then a real tension tester, where
-# nobody would mount the fibers, is refused before anything is opened.
+# file (no picture without a window). A load cell without its calibration
+# stops the run as a problem; a real tension tester, where nobody would
+# mount the fibers, is refused before anything is opened.
 set -u
 program="$1"
 . "$(dirname "$0")/sandbox.sh"
@@ -44,6 +45,18 @@ cut -d, -f6,11 "$work/printed-rows" | tr ',' ' ' |
 # One load-time data file a test, and no picture.
 [ "$(ls "$work/data"/*.dat | wc -l)" -eq 10 ] || fail "not 10 load-time data files"
 ls "$work/data"/*.jpg >/dev/null 2>&1 && fail "a picture was saved without a window"
+
+# A load cell without its calibration: every test is refused before the
+# pull, so the run stops on a problem (status 3) at the first one, saying why.
+printf '[AllApps]\nSimulatorSeed=5\n' >"$HOME/.config/Korvane/Korvane.ini"
+printf 'ALL\r\nAutoMaxErrorCount 1\r\nExptType 1\r\nBREAK\r\nExptStressRate 50\r\n' >"$work/one.LDR"
+"$program" --headless --simulate --virtual-time --script "$work/one.LDR" \
+    --data "$work/data/results.csv" >"$work/out3" 2>"$work/err3"
+status=$?
+[ "$status" -eq 3 ] || fail "an uncalibrated load cell ended with status $status, not 3"
+grep -q 'stopped on a problem: Loop 1 of 1, BREAK 1: pulling the fiber to its break failed: the test was refused before the fiber was pulled' \
+    "$work/err3" || fail "no reason for the problem"
+grep -q '^Result: ' "$work/out3" && fail "a refused test printed a result"
 
 # A real tension tester: refused at once, with the reason, opening nothing.
 "$program" --headless --script "$work/ten.LDR" --data "$work/data/results.csv" \
