@@ -42,8 +42,14 @@ cut -d, -f6,11 "$work/printed-rows" | tr ',' ' ' |
     awk '{ d = $3 / $1 - 1; if (d < 0) d = -d; if (d > 0.02) bad = 1 } END { exit bad }' ||
     fail "a test's realised stress rate is not its section's"
 
-# One load-time data file a test, and no picture.
+# One load-time data file a test, named after its row's identifier (date,
+# time, specimen), and no picture.
 [ "$(ls "$work/data"/*.dat | wc -l)" -eq 10 ] || fail "not 10 load-time data files"
+cut -d, -f1,14,15 "$work/file-rows" | while IFS=, read -r n date time; do
+    name=$(printf '20%s_%s_%03d.dat' "${date//\//}" "${time//:/}" "$n")
+    head -n 1 "$work/data/$name" 2>/dev/null | grep -q '^position' ||
+        fail "no load-time data $name for row $n"
+done || exit 1
 ls "$work/data"/*.jpg >/dev/null 2>&1 && fail "a picture was saved without a window"
 
 # A load cell without its calibration: every test is refused before the
