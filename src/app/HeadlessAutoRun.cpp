@@ -9,6 +9,8 @@
 #include "auto/AutoSequence.h"
 #include "data/DataFile.h"
 #include "params/Parameters.h"
+#include "tension/HeadlessLoadTimePlots.h"
+#include "tension/LoadTimePlotsView.h"
 
 namespace {
 
@@ -82,7 +84,33 @@ bool ReadyToRun() {
     return check.ok;
 }
 
+// The run's load-time plots save their data instead, for as long as the
+// run lasts.
+class PlotsInstalled {
+public:
+    PlotsInstalled() { TensionPlotsView = &plots_; }
+    ~PlotsInstalled() { TensionPlotsView = nullptr; }
+    PlotsInstalled(const PlotsInstalled&) = delete;
+    PlotsInstalled& operator=(const PlotsInstalled&) = delete;
+
+private:
+    HeadlessLoadTimePlots plots_;
+};
+
 }  // namespace
+
+QString HeadlessScriptRefusal(ProgramKind kind, bool simulate) {
+    if (!IsLoadCellKind(kind))
+        return {};
+    const QString type = ProgramTypeName(kind);
+    if (!IsTensionTesterKind(kind))
+        return type + " has no scripted runs";
+    if (!simulate)
+        return "A script on a real " + type +
+               " needs someone to mount each fiber: run it from the automatic-mode window, "
+               "or headless on the simulated apparatus (--simulate)";
+    return {};
+}
 
 int RunScriptHeadless(const QString& scriptPath, const QString& dataPath) {
     if (!TakeScript(scriptPath) || !TakeDataFile(dataPath) || !ReadyToRun())
@@ -90,6 +118,7 @@ int RunScriptHeadless(const QString& scriptPath, const QString& dataPath) {
     AutoMode.EmailSinceLast = 0;
     AutoMode.AutoModeRunning = true;
     ConsoleProgress progress;
+    const PlotsInstalled plots;
     // A termination, an interrupt or a hang-up stops the run as the window's
     // stop button would: the counters stay at the break it had reached.
     const StopSignals stopSignals([&progress](int) {

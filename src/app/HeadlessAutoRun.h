@@ -10,12 +10,19 @@
 
 #include <QString>
 
+#include "program/ProgramGlobals.h"
+
 // Exit statuses of a headless script run.
 inline constexpr int kRunCompleted = 0;
 inline constexpr int kRunFailedToStart = 2;  // no script, a bad script, no data file
 inline constexpr int kRunProblem = 3;        // a break failed too often, or its rows were
                                              // recorded nowhere
 inline constexpr int kRunStopped = 4;        // stopped (SIGTERM, SIGINT, SIGHUP) or cancelled
+
+// Why a script cannot run without windows on this program type and
+// apparatus; empty when it can. Nobody is there to mount a tension tester's
+// fibers, so only its simulated apparatus, which mounts its own, runs one.
+QString HeadlessScriptRefusal(ProgramKind kind, bool simulate);
 
 // Runs the script of `scriptPath`, with `dataPath` (when not empty) as the
 // data file, opened or created. Start-up has run.

@@ -57,6 +57,14 @@ int RunHeadless(ProgramKind kind, const CommandLine& line, int argc, char** argv
     ProgramServices services(line.virtualTime, dialogs, sound, process);
 
     const bool simulate = services.SimulatedApparatus(line.simulate);
+    // Refused before anything of the apparatus is opened.
+    if (!line.script.isEmpty()) {
+        const QString refusal = HeadlessScriptRefusal(kind, simulate);
+        if (!refusal.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(refusal));
+            return kRunFailedToStart;
+        }
+    }
     HeadlessAppWindows windows(process);
     GiveUpControllerExchangesAfter(kUnattendedControllerRetries);
     try {

@@ -18,6 +18,8 @@
 #include "motion/RunContext.h"
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"
+#include "tension/Servo.h"
+#include "tension/TensionRun.h"
 
 namespace {
 
@@ -110,6 +112,12 @@ bool Running() {
     return AutoMode.AutoModeRunning;
 }
 
+// The tension testers pull a single fiber held in capstan grips: no
+// loader, no faceplates.
+bool TensionTester() {
+    return Prog.KortelType;
+}
+
 // What the moves see of the run while the sequence goes on. The running flag
 // is read as it is now: the stop button clears it in the middle of a move.
 class AutoRunContext : public RunContext {
@@ -123,7 +131,7 @@ public:
 
 // The recommended values, set when the person agrees.
 bool ConfirmParameters(AutoSequenceView& view) {
-    if (AutoParametersRecommended())
+    if (TensionTester() || AutoParametersRecommended())
         return true;
     MyMsgBoxRequest box;
     box.vertical = true;
@@ -195,9 +203,75 @@ bool LoaderStep(void (*operation)()) {
     return Running();
 }
 
+// The carriage to where a fiber is mounted (capstans) or fed (faceplates).
+void GoToLoadPosition() {
+    if (TensionTester()) {
+        // A servo left with the last run's factor would move at its speed.
+        PrepareServo();
+        LoadFiberCapstans();
+    } else {
+        LoadFibers();
+    }
+}
+
+// Nobody mounts a fiber on a real tension tester but the person; the
+// simulated one mounts its own. False when they would rather stop.
+bool NextFiberMounted() {
+    if (Prog.Simulated)
+        return true;
+    const QString text = "Mount the next fiber in the grips for " +
+                         QStringLiteral("loop %1 of %2, %3 %4")
+                             .arg(Param.AutoLoopCount)
+                             .arg(Param.AutoLoops)
+                             .arg(AutoScripts.SectionName)
+                             .arg(Param.AutoIndex) +
+                         ".\r\n\r\nOK starts the test; Cancel stops automatic mode.";
+    return MsgBox(text, Mb::OkCancel | Mb::Question, QStringLiteral("MOUNT THE NEXT FIBER")) ==
+           Mb::Ok;
+}
+
+// How a tension run that made no row ended, when its move's result does
+// not tell: refused before the fiber was pulled, or broken with nothing to
+// report.
+QString TensionShortfall(const BreakReport& report, bool moved) {
+    if (report.broken > 0)
+        return QStringLiteral("the fiber broke but no result could be worked out");
+    if (!moved)
+        return QStringLiteral("the test was refused before the fiber was pulled");
+    return QString();
+}
+
+// Load position, mount, pull to the break: the tension run writes the row.
+Cycle PullNextFiber(BreakMade& made) {
+    GoToLoadPosition();
+    if (Motion.Result != MoveResult::TargetReached)
+        return Failed(QStringLiteral("moving to the fiber load position"));
+    if (!Running())
+        return Stopped();
+    if (!NextFiberMounted())
+        return Stopped();
+    if (!WaitBeforeBreak()) {
+        Motion.Result = MoveResult::StoppedByUser;
+        return Failed(QStringLiteral("waiting before the break"));
+    }
+    const int32_t loadPosition = Motor.MotorPosition;
+    const BreakReport report = tensionRunToBreak();
+    made = {report, NewestResultRows(report.rows)};
+    if (!report.Recorded())
+        return Cycle{Cycle::Unrecorded, QStringLiteral("recording the results"), Motion.Result,
+                     QString()};
+    if (report.rows == 1)
+        return Cycle{};
+    Cycle cycle = Failed(QStringLiteral("pulling the fiber to its break"));
+    cycle.ending = TensionShortfall(report, Motor.MotorPosition != loadPosition);
+    return cycle;
+}
+
 // Load position, feed, close, slacken, break. `made` gets what the break
 // came to; Done means every fiber broke and every row is recorded.
 Cycle BreakNextFibers(BreakMade& made) {
+    if (TensionTester())
+        return PullNextFiber(made);
     LoadFibers();
     if (Motion.Result != MoveResult::TargetReached)
         return Failed(QStringLiteral("opening to the fiber load position"));
@@ -223,9 +297,11 @@ Cycle BreakNextFibers(BreakMade& made) {
 
 // Back to the load position and the broken fibers withdrawn.
 Cycle ClearAfterBreak() {
-    LoadFibers();
+    GoToLoadPosition();
     if (Motion.Result != MoveResult::TargetReached)
-        return Failed(QStringLiteral("opening to the fiber load position after the break"));
+        return Failed(TensionTester()
+                          ? QStringLiteral("moving to the fiber load position after the break")
+                          : QStringLiteral("opening to the fiber load position after the break"));
     if (!Running() || !LoaderStep(&LoaderWithdraw))
         return Stopped();
     return Cycle{};
@@ -284,7 +360,7 @@ void ShowRows(AutoSequenceView& view, const BreakMade& made) {
 bool ClearForAnotherTry(const Cycle& cycle, QString& detail) {
     if (cycle.result == MoveResult::StoppedByUser || AutoMode.AutoErrorCount >= ErrorsAllowed())
         return false;
-    LoadFibers();
+    GoToLoadPosition();
     if (Motion.Result != MoveResult::TargetReached) {
         detail +=
             "; then " + BreakFailureText(QStringLiteral("clearing the apparatus"), Motion.Result);
@@ -348,9 +424,10 @@ AutoRunEnd RunAutoSequence(AutoSequenceView& view) {
         return Finish(view, AutoRunEnd::Cancelled);
     FindAndRead(0);
     view.RefreshSetupPanel();
-    MsgBox(QStringLiteral("Make sure that the end of the fiber is inserted approximately\r\n"
-                          "5 mm from the left, between the spacer plates."),
-           Mb::OkOnly, QStringLiteral("Check Fiber Position"));
+    if (!TensionTester())
+        MsgBox(QStringLiteral("Make sure that the end of the fiber is inserted approximately\r\n"
+                              "5 mm from the left, between the spacer plates."),
+               Mb::OkOnly, QStringLiteral("Check Fiber Position"));
     while (Running()) {
         if (!ApplyNextBreak())
             return Complete(view);
@@ -382,7 +459,11 @@ AutoRunEnd RunAutoSequence(AutoSequenceView& view) {
         AutoMode.RetryPending = false;
         if (cycle.kind == Cycle::Unrecorded)
             return ResultsLost(view, UnrecordedDetail(made.report));
-        // A move the stop ended is no failure of the break.
+        // A move the stop ended is no failure of the break; a person who
+        // would rather not mount the next fiber stops the run as the stop
+        // button would.
+        if (cycle.kind == Cycle::Stopped && Running())
+            StopAutoMode(view);
         if (cycle.kind == Cycle::Stopped || !Running())
             break;
         if (cycle.kind == Cycle::Failed) {

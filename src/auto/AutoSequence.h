@@ -7,6 +7,11 @@
 // break comes next, are on the disk whenever they change and survive a stop,
 // a problem, a restart and a program that was killed.
 //
+// A tension tester has neither loader nor faceplates: for every break the
+// carriage goes to the load position, a fiber is mounted in the grips (the
+// person is asked to on a real tester; the simulated one mounts its own),
+// and the tension run pulls it to its break and writes the row.
+//
 // A break that fails (a move ending other than as it should, fewer fibers
 // broken than loaded among them) counts as one error and is tried again
 // after the apparatus is cleared, until the errors reach AutoMaxErrorCount;

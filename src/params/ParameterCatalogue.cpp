@@ -30,6 +30,19 @@ void CopySpecialRows(int d1, int d2, int d3, int d4, int d5) {
             lastColumn, "", 0);
 }
 
+// How often a script runs and how many failed breaks it tolerates.
+void AutoLoopRows() {
+    Row(&P.AutoLoops, "AutoLoops", "Number of loops for automatic mode", 1, 1, 1000000, "", 0);
+    Row(&P.AutoMaxErrorCount, "AutoMaxErrorCount",
+        "Number of errors that cause termination of automatic mode", 3, 1, 100, "", 0);
+}
+
+// Where a script run is: on the disk at every break, so that it resumes.
+void AutoCounterRows() {
+    Row(&P.AutoLoopCount, "AutoLoopCount", "Loop count for next break", 1, 1, 1000000, "", 0);
+    Row(&P.AutoIndex, "AutoIndex", "Index of next break", 1, 1, 1000000, "", 0);
+}
+
 void EveryTypeRows() {
     const bool sc = Prog.Rabbit;
     Row(&P.DataFileName, "DataFileName", "Data file name", "", "", "", "", NotWritten);
@@ -90,9 +103,7 @@ void BendRows() {
     Row(&P.AutoScript, "AutoScript", "Automatic control script", "", " ", "~", "", NotWritten);
     Row(&P.AutoFileName, "AutoFileName", "Name of last automatic control script",
         Prog.AppPath + "/LOADER/", " ", "~", "", NotWritten);
-    Row(&P.AutoLoops, "AutoLoops", "Number of loops for automatic mode", 1, 1, 1000000, "", 0);
-    Row(&P.AutoMaxErrorCount, "AutoMaxErrorCount",
-        "Number of errors that cause termination of automatic mode", 3, 1, 100, "", 0);
+    AutoLoopRows();
     Row(&P.WideLoader, "WideLoader", "True if using Wide or Extra Wide Loader option", false, false,
         true, "", 0);
     Row(&P.ExtraWideLoader, "ExtraWideLoader", "True if using Extra Wide Loader option", false,
@@ -103,8 +114,7 @@ void BendRows() {
         false, true, "", 0);
     Row(&P.AutoEmail, "AutoEmail", "E-mail address for error or end of automatic mode messages", "",
         " ", "~", "", 0);
-    Row(&P.AutoLoopCount, "AutoLoopCount", "Loop count for next break", 1, 1, 1000000, "", 0);
-    Row(&P.AutoIndex, "AutoIndex", "Index of next break", 1, 1, 1000000, "", 0);
+    AutoCounterRows();
     Row(&P.EmailSend, "EmailSend", "Send email upon error or completion of automatic mode", false,
         false, true, "", 0);
     Row(&P.EmailSendEvery, "EmailSendEvery", "Send email after this many breaks", 0, 0, 100, "", 0);
@@ -168,6 +178,9 @@ void TensionRows() {
     Row(&P.MinServoLoad, "MinServoLoad", "Minimum load for servoing", 0.5, 0.01, 200, "N", 0);
     Row(&P.RateCalculationPct, "RateCalculation%", "% of break load used for rate calculations", 80,
         0, 90, "%", 0);
+    // The tension tests run from scripts too.
+    AutoLoopRows();
+    AutoCounterRows();
 }
 
 void StripAndPulloutRows() {

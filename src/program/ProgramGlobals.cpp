@@ -66,9 +66,8 @@ void SetTypeFlags(ProgramKind kind) {
     theProgram.Rabbit = kind != ProgramKind::BivaneDirect;
     theProgram.Connected = true;
     theProgram.UseHW32 = !theProgram.Rabbit;
-    theProgram.LoadCellType = kind != ProgramKind::BivaneDirect && kind != ProgramKind::BivanePro &&
-                        kind != ProgramKind::BivaneVantor;
-    theProgram.KortelType = kind == ProgramKind::Kortel || kind == ProgramKind::Wendo;
+    theProgram.LoadCellType = IsLoadCellKind(kind);
+    theProgram.KortelType = IsTensionTesterKind(kind);
     theProgram.MavekType = kind == ProgramKind::Mavek;
     theProgram.DraxoType = kind == ProgramKind::Draxo;
     theProgram.QuilloType = kind == ProgramKind::Quillo;
@@ -89,6 +88,15 @@ void CheckVersion() {
 }
 
 }  // namespace
+
+bool IsLoadCellKind(ProgramKind kind) {
+    return kind != ProgramKind::BivaneDirect && kind != ProgramKind::BivanePro &&
+           kind != ProgramKind::BivaneVantor;
+}
+
+bool IsTensionTesterKind(ProgramKind kind) {
+    return kind == ProgramKind::Kortel || kind == ProgramKind::Wendo;
+}
 
 QString ProgramTypeName(ProgramKind kind) {
     return QString::fromUtf8(EntryFor(kind).name);

@@ -53,6 +53,10 @@ extern const ProgramGlobals& Prog;
 QString BuiltVersion();
 // The program type's name ("BIVANE Direct" ...), without fixing the type.
 QString ProgramTypeName(ProgramKind kind);
+// The type measures its load with a load cell (not a bend tester).
+bool IsLoadCellKind(ProgramKind kind);
+// The type pulls single fibers to their break (KortelType).
+bool IsTensionTesterKind(ProgramKind kind);
 
 // Fills the program-type globals for `kind` and warns when the build's
 // version and the announced one differ. Start-up's FixProgramType also starts

@@ -111,9 +111,10 @@ void frmAuto::BuildScriptFrame() {
     connect(cmdCheck, &QPushButton::clicked, this, &frmAuto::cmdCheck_Click);
     connect(cmdStart, &QPushButton::clicked, this, &frmAuto::cmdStart_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmAuto::cmdCancel_Click);
-    // The load-cell testers' scripted runs belong to their tension runs,
-    // which this build does not have: Run is the bend testers' here.
-    cmdStart->setEnabled(!Prog.LoadCellType);
+    // The strip and pullout testers' scripted runs belong to their own
+    // runs, which this build does not have: Run is the bend and tension
+    // testers' here.
+    cmdStart->setEnabled(!Prog.LoadCellType || Prog.KortelType);
 }
 
 QLineEdit* frmAuto::AddParameterBox(QWidget* frame, const QString& name, const QString& key,

@@ -13,7 +13,7 @@
 #include "seams/Services.h"
 #include "tension/TensionAnalysis.h"
 #include "ui/Chart.h"
-#include "ui/LoadTimeFiles.h"
+#include "tension/LoadTimeFiles.h"
 #include "ui/ScreenCapture.h"
 #include "ui/WindowPosition.h"
 #include "ui/frmBigPlot.h"
@@ -201,11 +201,7 @@ void frmLoadTimePlots::cmdClose_Click() {
 }
 
 void frmLoadTimePlots::SaveData(const QString& base) {
-    const QString fileName = base + ".dat";
-    const LoadTimeWrite written = WriteLoadTimeText(fileName, shownText_);
-    if (!written.ok)
-        MsgBox("The load/time data could not be saved as\r\n" + fileName + "\r\n" + written.reason,
-               Mb::Exclamation, "LOAD/TIME DATA NOT SAVED");
+    SaveLoadTimeData(base, shownText_);
 }
 
 void frmLoadTimePlots::SavePicture(const QString& base) {

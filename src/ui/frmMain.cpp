@@ -336,8 +336,8 @@ void frmMain::cmdCalculator_Click() {
 }
 
 void frmMain::cmdAutoMode_Click() {
-    if (Prog.LoadCellType) {
-        // Set-up only: the load-cell testers run no loader sequence.
+    if (Prog.LoadCellType && !Prog.KortelType) {
+        // Set-up only: the strip and pullout testers run no script yet.
         {
             frmAuto window(this);
             window.exec();
@@ -407,7 +407,7 @@ void frmMain::LeaveRunningState() {
 }
 
 bool frmMain::StopAutoModeForSignal() {
-    if (!inRunningState_ || Prog.LoadCellType)
+    if (!inRunningState_ || (Prog.LoadCellType && !Prog.KortelType))
         return false;
     cmdAutoMode_Click();
     return true;

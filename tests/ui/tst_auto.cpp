@@ -283,6 +283,8 @@ private Q_SLOTS:
         QVERIFY(!window.frmTest->isVisible());
         QCOMPARE(window.frmScript->toolTip(),
                  QString("Edit and run a script for automatic program control"));
+        // The strip tester has no scripted run of its own yet.
+        QVERIFY(!window.cmdStart->isEnabled());
         window.txtScript->setPlainText("ALL");
         dialogs->Expect("At least one MAVEK section must be defined");
         window.cmdCheck->click();
@@ -295,6 +297,8 @@ private Q_SLOTS:
         Start(ProgramKind::Kortel);
         frmAuto window;
         QVERIFY(Show(window));
+        // Its scripts run its tension tests.
+        QVERIFY(window.cmdStart->isEnabled());
         for (QLineEdit* box : {window.txtAutoLoopCount, window.txtAutoIndex,
                                window.txtEmailSendEvery, window.txtInsertLength}) {
             box->setEnabled(true);

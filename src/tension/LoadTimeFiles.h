@@ -23,3 +23,6 @@ struct LoadTimeWrite {
     QString reason;
 };
 LoadTimeWrite WriteLoadTimeText(const QString& fileName, const QString& text);
+
+// Saves `text` as <base>.dat, telling the person when it could not.
+void SaveLoadTimeData(const QString& base, const QString& text);

@@ -1,4 +1,4 @@
-#include "ui/LoadTimeFiles.h"
+#include "tension/LoadTimeFiles.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -8,6 +8,7 @@
 #include "data/DataGlobals.h"
 #include "params/Parameters.h"
 #include "params/TextCodec.h"
+#include "seams/Services.h"
 
 namespace {
 
@@ -55,4 +56,12 @@ LoadTimeWrite WriteLoadTimeText(const QString& fileName, const QString& text) {
     if (!file.commit())
         return {false, file.errorString()};
     return {true, {}};
+}
+
+void SaveLoadTimeData(const QString& base, const QString& text) {
+    const QString fileName = base + ".dat";
+    const LoadTimeWrite written = WriteLoadTimeText(fileName, text);
+    if (!written.ok)
+        MsgBox("The load/time data could not be saved as\r\n" + fileName + "\r\n" + written.reason,
+               Mb::Exclamation, "LOAD/TIME DATA NOT SAVED");
 }
