@@ -49,6 +49,7 @@
 #include "startup/ProgramState.h"
 #include "support/ProgramFixture.h"
 #include "support/SilentLoadCellPort.h"
+#include "support/TensileSetUp.h"
 #include "tension/CaptureRing.h"
 #include "tension/Servo.h"
 #include "tension/ServoInfoView.h"
@@ -353,16 +354,11 @@ int BenchPollInterval(double seconds) {
         return 1;
     }
     RabbitGlobals.Found = true;
-    ConnectDrive();
-    TheDrive().InitMotorIO(false, true);
-    TheDrive().SetPosition(0);
-    Motor.MotorPosition = 0;
     // The simulated cell's own line, so loads come out in true newtons.
-    Param.ADchannel = 0;
-    loadADC::TextToCalibration(
-        QString("\"sim\",0,%1,0.1,%2,0.5,1,1,1,0").arg(cell.slope).arg(cell.offset),
-        LoadCell.Records[0]);
-    loadADC::ConfigureLoadSampling(0, 16);
+    if (!DriveCountingFromZero() || !CalibrateFromTruth(cell, 16)) {
+        std::fprintf(stderr, "the drive or the load cell could not be set up\n");
+        std::exit(1);
+    }
     // A specimen that no pull of this length can break.
     for (const char* line : {"strength 1000000", "mount"}) {
         const QByteArray answer = Operator(server, line);
@@ -459,15 +455,11 @@ VirtualRun ServoRunOnVirtualTime(double rate, double seconds) {
         std::exit(1);
     }
     RabbitGlobals.Found = true;
-    ConnectDrive();
-    TheDrive().InitMotorIO(false, true);
-    TheDrive().SetPosition(0);
-    Motor.MotorPosition = 0;
-    Param.ADchannel = 0;
-    loadADC::TextToCalibration(
-        QString("\"sim\",0,%1,0.1,%2,0.5,1,1,1,0").arg(cell.slope).arg(cell.offset),
-        LoadCell.Records[0]);
-    loadADC::ConfigureLoadSampling(0, 16);
+    // The simulated cell's own line, so loads come out in true newtons.
+    if (!DriveCountingFromZero() || !CalibrateFromTruth(cell, 16)) {
+        std::fprintf(stderr, "the drive or the load cell could not be set up\n");
+        std::exit(1);
+    }
     InitFiber(false);
     Param.MaxStepRate = 5000;
     Param.MinServoLoad = 0.5f;

@@ -23,6 +23,7 @@
 #include "motion/MovingView.h"
 #include "params/ParameterTable.h"
 #include "support/ScVirtualFixture.h"
+#include "support/TensileSetUp.h"
 #include "tension/CaptureRing.h"
 #include "tension/ServoPull.h"
 #include "tension/ServoTestDoubles.h"
@@ -141,10 +142,7 @@ protected:
         const LoadCellTruth cell = config.rig.cells[size_t(config.rig.loadChannel)];
         SetUpAs(ProgramKind::Kortel, config);
         LoadParameters();
-        ConnectDrive();
-        TheDrive().InitMotorIO(false, true);
-        ASSERT_TRUE(TheDrive().SetPosition(0));
-        Motor.MotorPosition = 0;
+        ASSERT_TRUE(DriveCountingFromZero());
         Param.ADchannel = int16_t(config.rig.loadChannel);
         CalibrationRecord& record = loadADC::ActiveRecord();
         record.m = QString::number(cell.slope);
