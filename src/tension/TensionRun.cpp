@@ -32,6 +32,9 @@ constexpr int kRunSamples = 64;
 // record is sampled at most every 5 % time / 500 anyway.
 constexpr int kSlowRunSamples = 256;
 constexpr double kSlowRunFivePercentSeconds = 500;
+// The least largest load of a preload move that counts as a fiber that
+// gave way, rather than the converter's noise on a slack fiber.
+constexpr double kGaveWayNewtons = 0.5;
 
 // The capture stops however the run ends; the record stays for the plots.
 class CaptureScope {
@@ -72,6 +75,22 @@ bool CheckBeforeMoving(const TensionRunPlan& plan) {
     return false;
 }
 
+// A fiber weaker than its preload breaks (or slips) in the preload move,
+// which knows nothing of breaks and pulls on: the load at the end is then
+// that of a broken fiber, so when the load fell as a break's does (to
+// BreakFactor of its maximum; the break move's MinBreakLoad would hide a
+// fiber that broke below a small preload), the largest load is told too.
+void TellPreloadNotReached(double preloadLoad) {
+    QString text = "The preload of " + FormatFixed(preloadLoad, 2, 2) +
+                   " N was not reached.\r\nThe load was " + FormatFixed(Motion.Load, 2, 2) +
+                   " N when the move ended.";
+    if (Motion.MaxLoad >= kGaveWayNewtons &&
+        Motion.Load <= double(Param.BreakFactor) * Motion.MaxLoad)
+        text += "\r\nThe largest load of the move was " + FormatFixed(Motion.MaxLoad, 2, 2) +
+                " N: the fiber may have broken or slipped.";
+    MsgBox(text, Mb::Exclamation, QStringLiteral("PRELOAD NOT REACHED"));
+}
+
 // Pulls the fiber until the load cell reads the preload; false when the run
 // ends there (the person has been told, unless they stopped it).
 bool Preload(const TensionRunPlan& plan) {
@@ -87,18 +106,17 @@ bool Preload(const TensionRunPlan& plan) {
     loadADC::ConfigureLoadSampling(-1, kRunSamples);
     if (result == MoveResult::LoadTooHigh)
         return true;
-    if (result != MoveResult::StoppedByUser)
-        MsgBox("The preload of " + FormatFixed(plan.preloadLoad, 2, 2) +
-                   " N was not reached.\r\nThe load was " + FormatFixed(Motion.Load, 2, 2) +
-                   " N when the move ended.",
-               Mb::Exclamation, QStringLiteral("PRELOAD NOT REACHED"));
+    // A stop is the person's own; a silent controller was told by the link.
+    if (result != MoveResult::StoppedByUser && result != MoveResult::NoReply)
+        TellPreloadNotReached(plan.preloadLoad);
     return false;
 }
 
 // Tells the person how a break move that saw no break ended; a stop is
 // their own and needs no word.
 void TellNoBreak(MoveResult result) {
-    if (result == MoveResult::StoppedByUser)
+    // A silent controller was told by the link when it gave up the exchange.
+    if (result == MoveResult::StoppedByUser || result == MoveResult::NoReply)
         return;
     if (result == MoveResult::TargetReached) {
         MsgBox(QStringLiteral("No break detected before end of travel.\r\n"

@@ -16,6 +16,7 @@
 #include "data/DataGlobals.h"
 #include "data/Datasheet.h"
 #include "data/HeadlessDataFileWindows.h"
+#include "hw/controller/RabbitStuff.h"
 #include "hw/Drive.h"
 #include "hw/LoadCellPort.h"
 #include "hw/Motor.h"
@@ -24,9 +25,13 @@
 #include "motion/Motion.h"
 #include "motion/MovingView.h"
 #include "params/ParameterTable.h"
+#include "params/SafeFile.h"
+#include "startup/ControllerSilencePrompt.h"
 #include "support/ScVirtualFixture.h"
 #include "support/TensileSetUp.h"
 #include "tension/CaptureRing.h"
+#include "tension/HeadlessLoadTimePlots.h"
+#include "tension/LoadTimeFiles.h"
 #include "tension/LoadTimePlotsView.h"
 #include "tension/Servo.h"
 #include "tension/ServoTestDoubles.h"
@@ -311,4 +316,229 @@ TEST_F(TensionRunTest, RatesAndPreloadsBeyondTheApparatusAreRefusedBeforeAnyMove
     }
 }
 
+// The controller falls silent in the break move, on a run nobody watches
+// (one retry, then given up): the person is told once by the link, the run
+// ends without a row and without a word of its own, the earlier row stays in
+// the grid and the file, and the run comes back on the virtual clock.
+TEST_F(TensionRunTest, AControllerThatStopsAnsweringInTheBreakMoveEndsTheRunWithTheLinksMessage) {
+    SetStressRate(100);
+    dialogs.Expect("REPORT RESULTS", Mb::Yes);
+    ASSERT_EQ(tensionRunToBreak().rows, 1) << dialogs.Transcript().toStdString();
+    dialogs.shown.clear();
+    Operate("mount");
+    ASSERT_EQ(Move(0, Param.MaxStepRate, 0, 0, "BACK"), MoveResult::TargetReached);
+
+    const int rowsBefore = Data.grdResults.Rows();
+    const QByteArray fileBefore = DataFile();
+    const QStringList earlierRow = Data.grdResults.RowCells(rowsBefore - 1);
+    // As for a run nobody watches: after one retry the exchange is given up.
+    constexpr int kRetryOnce = 2;
+    GiveUpControllerExchangesAfter(1);
+    AskThePersonWhenTheControllerIsSilent();
+    windows.onLoad = [&](const QString& shown) {
+        if (shown == "BREAKING FIBER" && Motion.Load > 5) {
+            FaultPlan silent;
+            silent.silentReplies = -1;
+            Faults(silent);
+        }
+    };
+    dialogs.Expect("COMMUNICATIONS TIMEOUT", kRetryOnce).Expect("COMMUNICATIONS TIMEOUT");
+    const BreakReport report = tensionRunToBreak();
+    RabbitGlobals.OnSilence = nullptr;
+    GiveUpControllerExchangesAfter(ControllerSilencePrompt::kRetryForEver);
+    Faults({});
+
+    EXPECT_EQ(windows.captions.back(), "BREAKING FIBER");
+    ASSERT_EQ(dialogs.shown.size(), 2u) << dialogs.Transcript().toStdString();
+    const QString timedOut =
+        "Communications with System Controller timed out during \"PutGet L\". Check that "
+        "the System Controller is functioning and connected to the PC.";
+    EXPECT_EQ(dialogs.shown[0].text, timedOut);
+    EXPECT_EQ(dialogs.shown[1].text, timedOut + "\r\rGiven up after 1 retry.");
+    EXPECT_EQ(report.broken, 0);
+    EXPECT_EQ(report.rows, 0);
+    EXPECT_EQ(Data.grdResults.Rows(), rowsBefore);
+    EXPECT_EQ(Data.grdResults.RowCells(rowsBefore - 1), earlierRow);
+    EXPECT_EQ(DataFile(), fileBefore);
+    EXPECT_EQ(Param.SpecimenCount, 8);
+    EXPECT_EQ(plots.shown, 1);
+    EXPECT_TRUE(RigBreaks().size() == 1) << "only the first run's fiber broke";
+}
+
+// A preload the fiber cannot bear: it breaks in the preload move, which
+// knows nothing of breaks and pulls on to the end of travel. The person is
+// told the preload was not reached, with the largest load of the move, and
+// nothing is reported as a result.
+TEST_F(TensionRunTest, AFiberThatBreaksBeforeItsPreloadIsToldAsAPreloadNotReached) {
+    Operate("strength 300");  // well below the preload
+    Operate("mount");
+    SetStressRate(60);
+    Param.PreloadType = 1;
+    Param.PreloadLoad = 5;
+    const int rowsBefore = Data.grdResults.Rows();
+    const QByteArray fileBefore = DataFile();
+    dialogs.Expect("PRELOAD NOT REACHED");
+    const BreakReport report = tensionRunToBreak();
+    ASSERT_EQ(RigBreaks().size(), 1u);
+    EXPECT_EQ(windows.captions, QStringList({"MOVE TO PRELOAD POSITION"}));
+    ASSERT_EQ(dialogs.shown.size(), 1u) << dialogs.Transcript().toStdString();
+    const QString text = dialogs.Last().text;
+    EXPECT_TRUE(text.startsWith("The preload of 5.00 N was not reached.\r\nThe load was "))
+        << text.toStdString();
+    const QString largestIs = "\r\nThe largest load of the move was ";
+    const qsizetype at = text.indexOf(largestIs);
+    ASSERT_GE(at, 0) << text.toStdString();
+    const double largest = text.mid(at + largestIs.size()).section(' ', 0, 0).toDouble();
+    // The move's maximum is read through the converter's averaging.
+    EXPECT_NEAR(largest, RigBreaks().front().glassLoad, 0.15 * RigBreaks().front().glassLoad)
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(" N: the fiber may have broken or slipped.")) << text.toStdString();
+    EXPECT_EQ(report.broken, 0);
+    ExpectNoRow(report, rowsBefore, fileBefore);
+    ExpectNormalThreshold();
+}
+
+// The data file cannot take the row (it will not open for appending, or it
+// was deleted): the row stays on the datasheet and counts as a specimen, and
+// the person is offered the bend run's export, which holds it.
+TEST_F(TensionRunTest, AFailedWriteOfTheRowKeepsItInTheGridAndOffersTheExport) {
+    SetStressRate(100);
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "the file was deleted" : "the file will not open");
+        Operate("mount");
+        ASSERT_EQ(Move(0, Param.MaxStepRate, 0, 0, "BACK"), MoveResult::TargetReached);
+        const QString data = dir.filePath(deleted ? "gone.dat" : "stuck.dat");
+        const QString exported = dir.filePath(deleted ? "gone.csv" : "stuck.csv");
+        ASSERT_TRUE(file2grd(data));
+        if (deleted) {
+            ASSERT_TRUE(QFile::remove(data));
+        }
+        QFile file(data);
+        const QByteArray before = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        file.close();
+        SafeFiles.FailFileStep = [&](FileStep step) {
+            return !deleted && step == FileStep::AppendOpen;
+        };
+        const int count = Param.SpecimenCount;
+        const int rowsBefore = Data.grdResults.Rows();
+        dialogs.Expect("REPORT RESULTS", Mb::Yes)
+            .Expect("ERROR WRITING RESULTS TO FILE", Mb::Yes)
+            .ExpectInput("OPEN FILE FOR EXPORT", exported);
+        const BreakReport report = tensionRunToBreak();
+        SafeFiles.FailFileStep = nullptr;
+        EXPECT_TRUE(dialogs.AllAnswered()) << dialogs.Transcript().toStdString();
+        const auto offer = std::find_if(dialogs.shown.begin(), dialogs.shown.end(), [](auto& d) {
+            return d.title == "ERROR WRITING RESULTS TO FILE";
+        });
+        ASSERT_NE(offer, dialogs.shown.end());
+        EXPECT_TRUE(offer->text.startsWith(
+            "A problem was encountered while writing the experimental results"))
+            << offer->text.toStdString();
+        dialogs.shown.clear();
+
+        EXPECT_EQ(report.rows, 1);
+        EXPECT_EQ(report.rowsInFile, 0);
+        EXPECT_EQ(report.exportedTo, exported);
+        ASSERT_EQ(Data.grdResults.Rows(), rowsBefore + 1);
+        EXPECT_EQ(Param.SpecimenCount, count + 1);
+        EXPECT_EQ(QFile::exists(data), !deleted);
+        if (!deleted) {
+            QFile after(data);
+            ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+            EXPECT_EQ(after.readAll(), before);
+        }
+        QFile out(exported);
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+        const QString pmax = Data.grdResults.RowCells(rowsBefore).value(2);
+        ASSERT_FALSE(pmax.isEmpty());
+        const QString exportedText = QString::fromLatin1(out.readAll());
+        EXPECT_TRUE(exportedText.contains(pmax)) << exportedText.toStdString();
+    }
+}
+
+// A run without windows whose result's name is already taken by another
+// test's load-time data beside the data file: its own data goes to the
+// next free name and the other file is left as it was.
+TEST_F(TensionRunTest, HeadlessLoadTimeDataTakesTheNextFreeNameBesideAnotherTestsFile) {
+    class CollidingPlots : public HeadlessLoadTimePlots {
+    public:
+        void ShowLoadTimePlots() override {
+            const QString taken = QDir(LoadTimeFolder()).filePath(TensionResult.identifier + ".dat");
+            QFile other(taken);
+            if (other.open(QIODevice::WriteOnly))
+                other.write("another test\r\n");
+            other.close();
+            HeadlessLoadTimePlots::ShowLoadTimePlots();
+        }
+    } colliding;
+    TensionPlotsView = &colliding;
+    Param.SaveLoadTimeData = true;
+    SetStressRate(100);
+    dialogs.Expect("REPORT RESULTS", Mb::Yes);
+    ASSERT_EQ(tensionRunToBreak().rows, 1) << dialogs.Transcript().toStdString();
+    const QString base = dir.filePath(TensionResult.identifier);
+    QFile other(base + ".dat");
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), "another test\r\n");
+    QFile own(base + "_2.dat");
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly)) << "no " << (base + "_2.dat").toStdString();
+    EXPECT_EQ(QString::fromLatin1(own.readAll()), LT_Data_String());
+    EXPECT_FALSE(QFile::exists(base + "_3.dat"));
+    EXPECT_FALSE(QFile::exists(base + "_2.jpg"));
+}
+
+// With a coating that carries more than the glass, the preload asked is
+// the glass's: the controller stops the preload move when the total load on
+// the cell reaches the total for that glass load, and the converter's
+// ceiling is checked against that total.
+TEST_F(TensionRunTest, WithACoatingThePreloadIsTheGlassLoadAndTheCeilingTakesTheTotal) {
+    Operate("coating 2000");
+    Operate("mount");
+    Param.CoatingEA = 2000;
+    SetStressRate(60);
+    Param.PreloadType = 1;
+    Param.PreloadLoad = 2;
+    const double total = FiberLoad2Total(2);
+    ASSERT_GT(total, 5.0) << "the coating carries most of the load";
+    struct AtBreakMoveStart {
+        double glass = 0, cell = 0, read = 0;
+        bool seen = false;
+    } start;
+    windows.onLoad = [&](const QString& shown) {
+        if (shown != "BREAKING FIBER" || start.seen)
+            return;
+        start.seen = true;
+        start.glass = Sim([](ControllerModel& m) { return m.Rig().GlassLoad(); });
+        start.cell = Sim([](ControllerModel& m) { return m.Rig().Load(); });
+        start.read = Motion.Load;
+        StopRequest();
+    };
+    EXPECT_EQ(tensionRunToBreak().rows, 0);
+    ASSERT_TRUE(start.seen) << dialogs.Transcript().toStdString();
+    EXPECT_TRUE(dialogs.shown.empty()) << dialogs.Transcript().toStdString();
+    // The move stops once the averaged reading passes the threshold, so it
+    // overshoots a little, the more the stiffer the coated specimen; a
+    // threshold taken from the glass load alone would stop at well under
+    // a newton of glass.
+    EXPECT_GE(start.glass, 2.0);
+    EXPECT_LE(start.glass, 2.0 * 1.25);
+    EXPECT_GE(start.read, total);
+    EXPECT_NEAR(start.read, start.cell, 0.2);
+
+    // A glass preload the converter could measure alone, whose total it cannot.
+    double preload = 1;
+    while (loadADC::Load2Signal(FiberLoad2Total(preload)) <= kNormalLoadThreshold) preload += 1;
+    ASSERT_LE(loadADC::Load2Signal(preload), kNormalLoadThreshold);
+    Param.PreloadLoad = preload;
+    windows.captions.clear();
+    dialogs.Expect("PRELOAD TOO HIGH");
+    EXPECT_EQ(tensionRunToBreak().rows, 0);
+    EXPECT_TRUE(windows.captions.isEmpty());
+    EXPECT_TRUE(dialogs.Last().text.startsWith(
+        "The preload of " + QString::number(preload, 'f', 2) + " N (" +
+        QString::number(FiberLoad2Total(preload), 'f', 2) + " N on the load cell) is above"))
+        << dialogs.Last().text.toStdString();
+}
+
 }  // namespace
+
