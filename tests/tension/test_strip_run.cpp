@@ -180,6 +180,16 @@ TEST_F(StripRunTest, DefaultStripMakesTheRowOfItsUploadedRecord) {
     EXPECT_EQ(plots.shown, 1);
 }
 
+// With the option on the carriage goes back to the load position after a
+// reported pull, as after a tension run; off, it stays where the pull ended.
+TEST_F(StripRunTest, LoadPositionAfterTheRowOnlyWhenTheOptionsSay) {
+    Param.AutoGotoLoadPos = true;
+    ExpectRowFromRecord(StripRun());
+    EXPECT_EQ(windows.captions,
+              QStringList({"STRIPPING FIBER", "MOVING TO FIBER LOAD POSITION"}));
+    EXPECT_EQ(Motor.MotorPosition, 0);
+}
+
 // Analysis windows and pull lengths, each on a fresh specimen (the rig
 // mounts one when a pull starts on a stripped fiber) from where the
 // carriage stands: the pull is relative.
