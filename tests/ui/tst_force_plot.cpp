@@ -20,6 +20,7 @@
 #include "data/DataGlobals.h"
 #include "data/Datasheet.h"
 #include "hw/ApTimer.h"
+#include "hw/Motor.h"
 #include "hw/controller/RabbitStuff.h"
 #include "params/Parameters.h"
 #include "params/Utilities.h"
@@ -251,6 +252,38 @@ private Q_SLOTS:
                         .contains(("," + cells.value(2) + "," + cells.value(3) + ",").toUtf8()));
             QVERIFY(window.forcePlot);
             QCOMPARE(window.forcePlot->Identifier(), StripResult.identifier);
+        }
+        Servo.View = nullptr;
+        RabbitStuff::ClosePort();
+        controller.reset();
+    }
+
+    // The proof tester's Break runs no experiment, not even the wait before
+    // one: only the residual load on the cell is looked at.
+    void proofTesterBreakOnlyLooksAtTheResidualLoad() {
+        StartAs(ProgramKind::Quillo);
+        ApTimer::Initialise();
+        const ControllerConfig config = Config(RigMode::Strip, 5);
+        auto controller = std::make_unique<InProcessController>(services.clock, config, 1);
+        Svc().serial = controller.get();
+        QVERIFY(RabbitStuff::OpenControllerPort(1));
+        RabbitGlobals.Found = true;
+        QVERIFY(DriveCountingFromZero());
+        Param.WaitBeforeBreak = 5;
+        {
+            frmMain window;
+            window.Load();
+            QVERIFY(CalibrateFromTruth(config.rig.cells[0], 32));
+            QCOMPARE(controller->Control("load 1").left(2), QString("ok"));
+            ApTimer::WaitMs(200);
+            QVERIFY(window.Button("cmdBreak")->isEnabled());
+            const int rows = Data.grdResults.Rows();
+            dialogs->Expect("TARE/ZERO LOAD");
+            window.Button("cmdBreak")->click();
+            QVERIFY(dialogs->Last().text.startsWith("Information: The residual load (1.0"));
+            QCOMPARE(Motor.MotorPosition, 0);
+            QVERIFY(window.moving->lblCaption->text().isEmpty());
+            QCOMPARE(Data.grdResults.Rows(), rows);
         }
         Servo.View = nullptr;
         RabbitStuff::ClosePort();
