@@ -3,10 +3,19 @@
 // it: the System Controller samples the converter channels and records
 // force against position during a pull. The direct drive has none.
 
+#include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "seams/ControllerCodec.h"
+
+// The force-versus-position record of the last upload, 1 record per entry.
+struct UploadedForcePosition {
+    std::vector<float> positionMm;
+    std::vector<float> forceN;
+    QString text;  // a header line, then "position TAB load" per record, CR LF
+};
 
 // Told how an upload goes, for a progress window: Begin with the total,
 // Advance as bytes come, End once the upload is over (whether or not it
@@ -44,6 +53,8 @@ public:
     virtual int UploadForcePosition(int count, double samplesPerReading,
                                     const std::function<double(double)>& toNewtons,
                                     UploadProgress* progress) = 0;
+    // What the last upload took; empty when none did.
+    virtual UploadedForcePosition LastForcePosition() const { return {}; }
 };
 
 // The load cell of the drive chosen at connection; none for the direct drive.

@@ -25,17 +25,23 @@ private:
 }  // namespace
 
 int UploadForcePosition() {
+    return UploadForcePositionCounts().taken;
+}
+
+ForcePositionUploadCounts UploadForcePositionCounts() {
     LoadCellPort* port = TheLoadCellPort();
     if (!port)
-        return 0;
-    const int count = port->ReadRecordCount().value_or(ControllerCodec::RecordCount{}).loads;
+        return {};  // nothing to count without a load cell
+    const std::optional<ControllerCodec::RecordCount> reported = port->ReadRecordCount();
+    const int count = reported.value_or(ControllerCodec::RecordCount{}).loads;
     if (Param.DebugMode)
         MsgBox(QString::number(count) + " loads recorded", Mb::OkOnly, QString());
     const int channel = ActiveChannel();
     UploadWindow window;
-    return port->UploadForcePosition(
+    const int taken = port->UploadForcePosition(
         count, LoadCell.SamplesPerReading,
         [channel](double signal) { return Signal2Load(float(signal), channel); }, &window);
+    return {reported.has_value(), count, taken};
 }
 
 }  // namespace loadADC

@@ -10,4 +10,14 @@ namespace loadADC {
 // Returns the count taken, 0 when there was nothing or no load cell.
 int UploadForcePosition();
 
+// The same, with the count the controller reported beside the count taken:
+// records kept but none taken means the upload failed, as does a count the
+// controller did not give.
+struct ForcePositionUploadCounts {
+    bool counted = false;  // the controller answered for its record count
+    int recorded = 0;
+    int taken = 0;
+};
+ForcePositionUploadCounts UploadForcePositionCounts();
+
 }  // namespace loadADC

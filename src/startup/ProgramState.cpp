@@ -26,6 +26,7 @@
 #include "params/SafeFile.h"
 #include "tension/CaptureRing.h"
 #include "tension/Servo.h"
+#include "tension/StripAnalysis.h"
 #include "tension/TensionAnalysis.h"
 
 void ResetProgramState() {
@@ -56,4 +57,5 @@ void ResetProgramState() {
     TensionLoad = TensionLoadGlobals{};
     Capture = CaptureRing{};
     TensionResult = TensionResultGlobals{};
+    StripResult = StripResultGlobals{};
 }

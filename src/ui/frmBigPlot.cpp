@@ -11,7 +11,13 @@
 #include <QXYSeries>
 
 #include "params/NumberText.h"
+#include "params/Parameters.h"
+#include "program/ProgramGlobals.h"
+#include "seams/Services.h"
+#include "tension/LoadTimeFiles.h"
+#include "tension/StripAnalysis.h"
 #include "ui/Chart.h"
+#include "ui/ScreenCapture.h"
 #include "ui/WindowPosition.h"
 
 namespace {
@@ -27,10 +33,30 @@ QString CoordinateText(double value) {
 }  // namespace
 
 frmBigPlot::frmBigPlot(const QChart* source, QWidget* parent) : QDialog(parent) {
-    setObjectName("frmBigPlot");
     setWindowTitle(source->title().isEmpty() ? QStringLiteral("Plot") : source->title());
-    MSChart1 = Chart::NewChartView(this, "MSChart1");
+    BuildControls();
     Chart::CopyChart(source, MSChart1->chart());
+    WatchPoints();
+}
+
+frmBigPlot::frmBigPlot(QWidget* parent) : QDialog(parent) {
+    BuildControls();
+}
+
+frmBigPlot* frmBigPlot::ForcePlot(QWidget* parent) {
+    auto* plot = new frmBigPlot(parent);
+    plot->FillForcePlot();
+    plot->WatchPoints();
+    return plot;
+}
+
+void frmBigPlot::BuildControls() {
+    setObjectName("frmBigPlot");
+    MSChart1 = Chart::NewChartView(this, "MSChart1");
+    lblCaption = new QLabel(this);
+    lblCaption->setObjectName("lblCaption");
+    lblCaption->setWordWrap(true);
+    lblCaption->hide();
     lblPoint = new QLabel(this);
     lblPoint->setObjectName("lblPoint");
     cmdCopy = new QPushButton("&Copy", this);
@@ -38,19 +64,84 @@ frmBigPlot::frmBigPlot(const QChart* source, QWidget* parent) : QDialog(parent) 
     cmdExit = new QPushButton("E&xit", this);
     cmdExit->setObjectName("cmdExit");
     connect(cmdCopy, &QPushButton::clicked, this, &frmBigPlot::cmdCopy_Click);
-    connect(cmdExit, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdExit, &QPushButton::clicked, this, &frmBigPlot::cmdExit_Click);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(lblPoint, 1);
     buttons->addWidget(cmdCopy);
     buttons->addWidget(cmdExit);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblCaption);
     layout->addWidget(MSChart1, 1);
     layout->addLayout(buttons);
     resize(800, 600);
     RestoreWindowPosition(this);
     restored_ = true;
-    WatchPoints();
+}
+
+void frmBigPlot::FillForcePlot() {
+    const StripResultGlobals& r = StripResult;
+    const StripWindow& w = r.window;
+    identifier_ = r.identifier;
+    forceText_ = r.record.text;
+    const QString title = QStringLiteral("FORCE vs POSITION");
+    setWindowTitle(title);
+    QChart* chart = MSChart1->chart();
+    chart->setTitle(title);
+    Chart::SetUpSeries(chart, 3);
+    const int n = int(std::min(r.record.forceN.size(), r.record.positionMm.size()));
+    Chart::SetRows(chart, n);
+    Chart::SeriesTable& table = *Chart::TableOf(chart);
+    table.looks[2].fill = QColor(190, 190, 190);
+    for (int i = 1; i <= n; ++i) {
+        const double x = r.record.positionMm[size_t(i - 1)];
+        const double y = r.record.forceN[size_t(i - 1)];
+        // The bounds belong to both parts they join.
+        const bool window = i >= w.a && i <= w.b;
+        const bool aboveThreshold = (i >= w.s && i <= w.a) || (i >= w.b && i <= w.e);
+        const bool outside = i <= w.s || i >= w.e;
+        table.points[0][size_t(i - 1)] = {x, y, !window};
+        table.points[1][size_t(i - 1)] = {x, y, !aboveThreshold};
+        table.points[2][size_t(i - 1)] = {x, y, !outside};
+    }
+    Chart::DrawTable(chart);
+    Chart::SetAxisTitles(chart, "position (mm)",
+                         QString(Prog.MavekType ? "strip" : "pullout") + " force (N)");
+    // A strip's first peak usually lies before the window and is not its
+    // peak: say so where the person reads the plot.
+    lblCaption->setText("Peak, mean and standard deviation are taken within the analysis window "
+                        "(yellow, records " +
+                        QString::number(w.a) + " to " + QString::number(w.b) +
+                        "); a higher force outside it is not the peak.");
+    lblCaption->show();
+}
+
+void frmBigPlot::cmdExit_Click() {
+    if (Prog.MavekType && !identifier_.isEmpty())
+        SaveForcePlotFiles();
+    accept();
+}
+
+void frmBigPlot::SaveForcePlotFiles() {
+    if (!Param.SaveLoadTimeData && !Param.SaveLoadTimePlots)
+        return;
+    const QString folder = LoadTimeFolder();
+    if (folder.isEmpty()) {
+        MsgBox("No data file is open, so the load/time files of " + identifier_ +
+                   " have not been saved.",
+               Mb::Exclamation, "LOAD/TIME FILES NOT SAVED");
+        return;
+    }
+    const QString base = LoadTimeFileBase(folder, identifier_);
+    if (Param.SaveLoadTimeData)
+        SaveLoadTimeData(base, forceText_);
+    if (Param.SaveLoadTimePlots) {
+        const QString fileName = base + ".jpg";
+        const ImageFileResult saved = PictureBoxToFile(MSChart1->grab().toImage(), fileName);
+        if (!saved.ok())
+            MsgBox("The force plot could not be saved as\r\n" + fileName + "\r\n" + saved.text,
+                   Mb::Exclamation, "LOAD/TIME PLOTS NOT SAVED");
+    }
 }
 
 frmBigPlot::~frmBigPlot() {

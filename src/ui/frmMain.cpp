@@ -37,6 +37,7 @@
 #include "params/ProgramVocabulary.h"
 #include "tension/Servo.h"
 #include "tension/TensionAnalysis.h"
+#include "tension/StripRun.h"
 #include "tension/TensionRun.h"
 #include "ui/HelpKey.h"
 #include "ui/LoaderStatusLabel.h"
@@ -490,6 +491,7 @@ void frmMain::Load() {
     Motion.Repeat = this;
     Servo.View = this;
     TensionPlotsView = this;
+    StripPlotView = this;
     loaderStatus->Attach();
     EnableMoveCommands();
     DisplayDataFileName();
@@ -520,6 +522,8 @@ frmMain::~frmMain() {
         Servo.View = nullptr;
     if (TensionPlotsView == this)
         TensionPlotsView = nullptr;
+    if (StripPlotView == this)
+        StripPlotView = nullptr;
 }
 
 void frmMain::ConnectMoveCommands() {
@@ -539,10 +543,6 @@ void frmMain::EnableMoveCommands() {
     for (const char* name :
          {"cmdLoad", "cmdGoto", "cmdBreak", "cmdZero", "cmdAutoMode", "cmdHardware"})
         Button(name)->setEnabled(reachable);
-    // The strip and pullout testers break through their own runs, which
-    // this build does not have yet: not the bend test's run.
-    if (Prog.LoadCellType && !Prog.KortelType)
-        Button("cmdBreak")->setEnabled(false);
 }
 
 void frmMain::cmdLoad_Click() {
@@ -561,6 +561,12 @@ void frmMain::cmdBreak_Click() {
     if (Prog.KortelType) {
         if (WaitBeforeBreak())
             tensionRunToBreak();
+    } else if (Prog.MavekType || Prog.DraxoType) {
+        if (WaitBeforeBreak())
+            StripRun();
+    } else if (Prog.LoadCellType) {
+        // The proof tester has no experiment of its own here: only the
+        // residual load is looked at.
     } else {
         BreakFibersCommand();
     }
@@ -702,6 +708,18 @@ void frmMain::ShowLoadTimePlots() {
     loadTimePlots->ShowResult();
     loadTimePlots->show();
     loadTimePlots->raise();
+}
+
+void frmMain::ShowForcePlot() {
+    if (forcePlot) {
+        // It deletes itself once closed.
+        forcePlot->cmdExit_Click();
+        forcePlot = nullptr;
+    }
+    forcePlot = frmBigPlot::ForcePlot(this);
+    forcePlot->setAttribute(Qt::WA_DeleteOnClose);
+    forcePlot->show();
+    forcePlot->raise();
 }
 
 void frmMain::cmdTest_Click() {

@@ -11,9 +11,11 @@
 
 #include "auto/AutoSequence.h"
 #include "motion/AlertRepeat.h"
+#include "tension/ForcePlotView.h"
 #include "tension/LoadTimePlotsView.h"
 #include "tension/TensionAnalysis.h"
 #include "tension/ServoInfoView.h"
+#include "ui/frmBigPlot.h"
 #include "ui/frmLoadTimePlots.h"
 
 class QAction;
@@ -33,7 +35,8 @@ class frmMain : public QMainWindow,
                 public AlertRepeat,
                 public AutoSequenceView,
                 public ServoInfoView,
-                public LoadTimePlotsView {
+                public LoadTimePlotsView,
+                public ForcePlotView {
     Q_OBJECT
 public:
     explicit frmMain(QWidget* parent = nullptr);
@@ -71,6 +74,11 @@ public:
     // Gives the plots window the record as text (the clipboard, the saved
     // load-time data).
     frmLoadTimePlots::RecordText loadTimeText = LT_Data_String;
+    // The force-position plot of the last strip or pullout pull, in a
+    // window of its own; an earlier pull's plot is closed first through its
+    // Exit, which saves that pull's files when the options ask for them.
+    void ShowForcePlot() override;
+    QPointer<frmBigPlot> forcePlot;
 
     // The break sound's repeat (tmrSounds).
     void Start(int intervalMs) override;

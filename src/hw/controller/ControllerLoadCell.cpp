@@ -39,3 +39,7 @@ int ControllerLoadCell::UploadForcePosition(int count, double samplesPerReading,
                                             UploadProgress* progress) {
     return RabbitStuff::UploadForcePosition(count, samplesPerReading, toNewtons, progress);
 }
+
+UploadedForcePosition ControllerLoadCell::LastForcePosition() const {
+    return {RabbitGlobals.ForcePosition, RabbitGlobals.ForceLoad, RabbitGlobals.ForcePositionText};
+}

@@ -17,4 +17,5 @@ public:
     int UploadForcePosition(int count, double samplesPerReading,
                             const std::function<double(double)>& toNewtons,
                             UploadProgress* progress) override;
+    UploadedForcePosition LastForcePosition() const override;
 };
