@@ -97,12 +97,17 @@ frmDebug::frmDebug(QWidget* parent) : QDialog(parent) {
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(kTimer1Ms);
     connect(Timer1, &QTimer::timeout, this, &frmDebug::Timer1_Timer);
-    Timer1->start();
     testTimer_ = new QTimer(this);
     testTimer_->setInterval(kPollMs);
     connect(testTimer_, &QTimer::timeout, this, &frmDebug::PollInputs);
 }
 
+void frmDebug::showEvent(QShowEvent* event) {
+    Timer1->start();
+    QDialog::showEvent(event);
+}
+
+// Nothing polls the controller while the window is away.
 void frmDebug::hideEvent(QHideEvent* event) {
     Timer1->stop();
     testTimer_->stop();

@@ -49,6 +49,7 @@ public:
     QPushButton* cmdDone = nullptr;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
