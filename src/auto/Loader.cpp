@@ -1,9 +1,11 @@
 #include "auto/Loader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "auto/AutoModeState.h"
+#include "hw/ApTimer.h"
 #include "seams/Services.h"
 #include "params/Parameters.h"
 
@@ -111,4 +113,27 @@ void LoaderWithdraw() {
     LoaderMove(lengths.discard, kLoaderMotor2);
     LoaderRelease(kLoaderBothMotors);
     ShowStatus(QString());
+}
+
+void LoaderManualAction(void (*operation)()) {
+    AutoMode.AutoModeRunning = true;
+    operation();
+    AutoMode.AutoModeRunning = false;
+    LoaderReleaseBoth();
+}
+
+double LoaderTimeTurn(double seconds, int mask) {
+    const double periodMs = std::round(seconds * 1000 / kLoaderStepsPerTurn);
+    int16_t period = int16_t(std::clamp(std::isfinite(periodMs) ? periodMs : 1.0, 1.0,
+                                        double(std::numeric_limits<int16_t>::max())));
+    int32_t steps = kLoaderStepsPerTurn;
+    const double start = ApTimer::Seconds();
+    LoaderJog(steps, period, mask);
+    const double elapsed = ApTimer::Seconds() - start;
+    LoaderReleaseBoth();
+    return elapsed;
+}
+
+QString LoaderTimingText(double seconds) {
+    return "Done: " + QString::number(seconds, 'f', 3) + " s";
 }

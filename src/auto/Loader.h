@@ -56,3 +56,16 @@ void LoaderTakeStoredInsert();
 void LoaderFeed();
 void LoaderSlacken();
 void LoaderWithdraw();
+
+// Runs one of the operations above from a service button: the loader moves
+// only while automatic mode counts as running, so it does for the length of
+// the operation; both motors are released afterwards.
+void LoaderManualAction(void (*operation)());
+
+// The loader's timing check: one roller turn of the motors in `mask`, its
+// steps spread evenly over `seconds` (at least a millisecond a step),
+// released afterwards. Returns the seconds it took by the precision timer.
+inline constexpr int kLoaderStepsPerTurn = 100;
+double LoaderTimeTurn(double seconds, int mask);
+// "Done: " + the seconds + " s".
+QString LoaderTimingText(double seconds);

@@ -35,7 +35,6 @@ bool BreakTruthFile::Append(const RigBreak& rigBreak) {
 }
 
 bool BreakTruthFile::AppendLine(const QString& header, const QString& line) {
-    QFile file(path_);
     // The header goes into a file that has nothing in it yet; a file that
     // already holds lines is carried on from one run to the next.
     const bool fresh = QFileInfo(path_).size() == 0;
@@ -43,6 +42,17 @@ bool BreakTruthFile::AppendLine(const QString& header, const QString& line) {
     if (fresh)
         text += header.toLatin1() + kLineEnd;
     text += line.toLatin1() + kLineEnd;
+    return Write(text);
+}
+
+bool BreakTruthFile::AppendBlock(const QString& header, const QStringList& lines) {
+    QByteArray text = header.toLatin1() + kLineEnd;
+    for (const QString& line : lines) text += line.toLatin1() + kLineEnd;
+    return Write(text);
+}
+
+bool BreakTruthFile::Write(const QByteArray& text) {
+    QFile file(path_);
     const bool written = file.open(QIODevice::WriteOnly | QIODevice::Append) &&
                          file.write(text) == text.size() && file.flush();
     const QString error = file.errorString();

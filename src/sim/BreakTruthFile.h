@@ -7,6 +7,7 @@
 // never disturbs the rig: the first failure is logged, later ones are not.
 
 #include <QString>
+#include <QStringList>
 
 struct RigBreak;
 
@@ -22,10 +23,16 @@ public:
     // Appends `line`, after `header` when the file is new or empty; false
     // when it could not be written. For rigs whose breaks have other fields.
     bool AppendLine(const QString& header, const QString& line);
+    // Appends `header` and then `lines`, whatever the file holds already:
+    // for accounts that come as blocks of their own. False when it could not
+    // be written.
+    bool AppendBlock(const QString& header, const QStringList& lines);
     const QString& Path() const { return path_; }
     int Failures() const { return failures_; }
 
 private:
     QString path_;
+    bool Write(const QByteArray& text);
+
     int failures_ = 0;
 };

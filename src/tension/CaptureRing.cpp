@@ -1,5 +1,7 @@
 #include "tension/CaptureRing.h"
 
+#include <algorithm>
+
 #include "hw/Motor.h"
 #include "tension/Servo.h"
 
@@ -47,4 +49,22 @@ void CaptureStop() {
 
 int CapturedCount() {
     return Capture.wrapped ? kCaptureSamples : Capture.next;
+}
+
+std::vector<LoadTimePoint> CapturedLoadTime() {
+    const int n = CapturedCount();
+    const int oldest = Capture.wrapped ? Capture.next : 0;
+    std::vector<LoadTimePoint> points;
+    points.reserve(size_t(n));
+    for (int k = 0; k < n; ++k) {
+        const auto i = size_t((oldest + k) % kCaptureSamples);
+        points.push_back({Capture.time[i], Capture.load[i]});
+    }
+    std::stable_sort(points.begin(), points.end(),
+                     [](const LoadTimePoint& a, const LoadTimePoint& b) { return a.seconds < b.seconds; });
+    if (!points.empty()) {
+        const double origin = points.front().seconds;
+        for (LoadTimePoint& p : points) p.seconds -= origin;
+    }
+    return points;
 }

@@ -9,6 +9,7 @@
 // nothing here allocates.
 
 #include <array>
+#include <vector>
 #include <cstdint>
 
 #include "hw/ApTimer.h"
@@ -50,3 +51,12 @@ bool CaptureSample();
 void CaptureStop();
 // How many samples the record holds.
 int CapturedCount();
+
+// One sample of the record for a plot: seconds since its first sample, N.
+struct LoadTimePoint {
+    double seconds = 0;
+    double load = 0;
+};
+// The record's samples in time order (the controller's clock); empty when
+// none were taken.
+std::vector<LoadTimePoint> CapturedLoadTime();

@@ -22,6 +22,7 @@
 #include "params/Parameters.h"
 #include "ui/CommandButton.h"
 #include "ui/LeaveValidation.h"
+#include "ui/frmDebug.h"
 
 namespace {
 
@@ -55,9 +56,19 @@ frmOptions::frmOptions(QWidget* parent) : QDialog(parent) {
     column->addWidget(frmLT);
 
     BuildConfigFrame();
+    // The service window of a System Controller apparatus sits here, where
+    // the machine's settings are, out of the way of a test run.
+    cmdDebug = MakeCommandButton(this, "cmdDebug", "De&bug window",
+                                 "Watch the controller's inputs and the load, work the loader");
+    connect(cmdDebug, &QPushButton::clicked, this, &frmOptions::cmdDebug_Click);
+    cmdDebug->setVisible(Prog.Rabbit);
     cmdDone = MakeCommandButton(this, "cmdDone", "&Done");
     connect(cmdDone, &QPushButton::clicked, this, &QDialog::accept);
-    column->addWidget(cmdDone, 0, Qt::AlignRight);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdDebug);
+    buttons->addStretch(1);
+    buttons->addWidget(cmdDone);
+    column->addLayout(buttons);
 
     // Loading: the clean gap belongs to the bend testers, Label5 to the
     // strip-force and pullout-force testers.
@@ -65,6 +76,11 @@ frmOptions::frmOptions(QWidget* parent) : QDialog(parent) {
         w->setVisible(!Prog.LoadCellType);
     Label5->setVisible(Prog.MavekType || Prog.DraxoType);
     RefreshControls();
+}
+
+void frmOptions::cmdDebug_Click() {
+    frmDebug window(this);
+    window.exec();
 }
 
 void frmOptions::BuildMiscFrame() {

@@ -32,6 +32,7 @@ public:
     void cmdWriteDiffCfg_Click();
     void cmdResetCfg_Click();
     void cmdPlay_Click();
+    void cmdDebug_Click();
 
     QGroupBox* frmMisc = nullptr;
     QLineEdit* txtMaxStepRate = nullptr;
@@ -51,6 +52,7 @@ public:
     QPushButton* cmdWriteCfg = nullptr;
     QPushButton* cmdWriteDiffCfg = nullptr;
     QPushButton* cmdResetCfg = nullptr;
+    QPushButton* cmdDebug = nullptr;  // System Controller apparatus only
     QPushButton* cmdDone = nullptr;
     LeaveValidation* maxStepRateCheck = nullptr;
 

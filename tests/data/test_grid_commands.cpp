@@ -204,13 +204,13 @@ TEST_F(GridCommandsTest, PopupCaptionsNameTheRowAndColumn) {
 }
 
 // Measures ten twips per character.
-class RulerView : public DatasheetView {
+class GridRulerView : public DatasheetView {
 public:
     int TextWidthTwips(const QString& text) override { return int(text.size()) * 10; }
 };
 
 TEST_F(GridCommandsTest, HiddenColumnsComeBackFittedToTheirContents) {
-    RulerView view;
+    GridRulerView view;
     Data.grdResults.SetView(&view);
     AddRow({"1", "", "", "", "", "", "", "", "", "", "12.345678901"});
     HideColumn(11);

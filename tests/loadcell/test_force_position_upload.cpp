@@ -17,7 +17,9 @@ protected:
         ScPtyFixture::SetUp();
         StartAs(ProgramKind::Mavek);
         ApTimer::Initialise();
-        StartSimulator(Config(RigMode::Strip));
+        ControllerConfig config = Config(RigMode::Strip);
+        config.rig.leadIn = 0;  // the stripper bites at once
+        StartSimulator(config);
         Connect();
         RabbitGlobals.Found = true;
         // The rig's load cell: 35 au per newton over 150 au.

@@ -55,7 +55,9 @@ bool IsRate(double value) {
 }  // namespace
 
 ControllerModel::ControllerModel(ControllerConfig config)
-    : config_(config), rig_(config.mode, config.seed, config.rig) {
+    : config_(config),
+      rig_(config.mode, config.seed, config.rig),
+      recordSpacing_(config.recordSpacing) {
     rig_.WriteTruthTo(config.truthFile);
     // The converter has been sampling since power-on.
     for (int i = 0; i < kRing; ++i) Sample();
@@ -221,8 +223,9 @@ QByteArray ControllerModel::Run(QByteArray line) {
             return Reply('r', data);
         }
         case 'z':
-            return Reply('z', EncodeRecordCount({RecordsKept(), kRecordSpacing}));
+            return Reply('z', EncodeRecordCount({RecordsKept(), recordSpacing_}));
         case 'Z':
+            WriteUploadTruth();
             return 'Z' + Upload();
         default:
             return {};
@@ -462,10 +465,11 @@ int32_t ControllerModel::AveragedLoadSum() const {
 }
 
 void ControllerModel::Record() {
-    if (capacity_ <= 0 || std::abs(counter_ - lastRecordPosition_) < kRecordSpacing)
+    const int spacing = std::max(recordSpacing_, 1);
+    if (capacity_ <= 0 || std::abs(counter_ - lastRecordPosition_) < spacing)
         return;
     lastRecordPosition_ = counter_;
-    const RecordEntry entry{LoadSum(), counter_};
+    const RecordEntry entry{LoadSum(), counter_, rig_.Load()};
     if (int(records_.size()) < capacity_) {
         records_.push_back(entry);
     } else {
@@ -487,6 +491,16 @@ QByteArray ControllerModel::Upload() const {
         previous = r.position;
     }
     return bytes;
+}
+
+void ControllerModel::WriteUploadTruth() {
+    std::vector<UploadTruthRecord> truth;
+    truth.reserve(records_.size());
+    for (size_t i = 0; i < records_.size(); ++i) {
+        const RecordEntry& r = records_[(recordNext_ + i) % records_.size()];
+        truth.push_back({r.position - recordOrigin_, r.trueLoad, r.loadSum});
+    }
+    rig_.AppendUploadTruth(truth);
 }
 
 QByteArray ControllerModel::FullStatus(int32_t loadSum) const {

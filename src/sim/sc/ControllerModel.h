@@ -41,8 +41,12 @@ struct ControllerConfig {
     double stepClock = 0;
     // Seconds from a "v" command to the new speed factor driving the motor.
     double speedFactorDelay = 0.02;
-    // The CSV file every break is appended to (ScRig::WriteTruthTo); empty: none.
+    // The CSV file every break, and every force-versus-position upload, is
+    // appended to (ScRig::WriteTruthTo); empty: none.
     QString truthFile;
+    // Steps between force-versus-position records, the second "z" count; 0
+    // takes a record at every millisecond the carriage has moved.
+    int recordSpacing = 100;
     RigConstants rig;
 };
 
@@ -91,8 +95,13 @@ public:
     // "g" or a stop.
     void PressPause();
 
-    // Steps between force-versus-position records (the second "z" count).
+    // Steps between force-versus-position records (the second "z" count)
+    // unless the configuration or the operator sets another.
     static constexpr int kRecordSpacing = 100;
+    int RecordSpacing() const { return recordSpacing_; }
+    // Up to 65535 (the width of its field); a pull under way keeps recording
+    // at the new spacing.
+    void SetRecordSpacing(int steps) { recordSpacing_ = steps; }
     static constexpr int kMaxRecords = 1024;
     static constexpr int kMaxBreaks = 40;
     // The profile clock's rate, the reply to "p": ticks per second.
@@ -120,6 +129,7 @@ private:
     struct RecordEntry {
         int32_t loadSum;
         int32_t position;
+        double trueLoad;  // N on the load train as the record was taken
     };
 
     QByteArray Run(QByteArray line);
@@ -158,6 +168,8 @@ private:
     int32_t AveragedLoadSum() const;
     QByteArray FullStatus(int32_t loadSum) const;
     QByteArray Upload() const;
+    // The records as they go up, in the order they go, to the truth file.
+    void WriteUploadTruth();
 
     ControllerConfig config_;
     ScRig rig_;
@@ -194,4 +206,5 @@ private:
     size_t recordNext_ = 0;  // ring index once full
     int32_t recordOrigin_ = 0;
     int32_t lastRecordPosition_ = 0;
+    int recordSpacing_ = kRecordSpacing;
 };

@@ -77,6 +77,10 @@ QByteArray OperatorTruth(ControllerModel& model) {
         truth += " extension=" + Number(strain * rig.Specimen().gaugeLength * 1000, 1);
         truth += " slipped=" + Number(rig.GripSlip(), 1);
     }
+    if (rig.Mode() == RigMode::Strip || rig.Mode() == RigMode::Pullout) {
+        truth += " specimens=" + QByteArray::number(rig.SpecimensMounted());
+        truth += " spacing=" + QByteArray::number(model.RecordSpacing());
+    }
     truth += " fibers=" + QByteArray::number(rig.UnbrokenFibers());
     truth += " breaks=" + QByteArray::number(model.BreaksRecorded());
     truth += " load=" + Number(rig.Load(), 3);
@@ -214,6 +218,14 @@ QByteArray OperatorCommand(ControllerModel& model, QByteArrayView line) {
     if (IsSpecimenLine(name)) {
         const QByteArray why = SetUpSpecimen(rig, words);
         return why.isEmpty() ? ok() : Error(why);
+    }
+    if (name == "spacing") {
+        bool valid = false;
+        const int steps = words.size() == 2 ? words[1].toInt(&valid) : 0;
+        if (!valid || steps < 0 || steps > 0xFFFF)
+            return Error("spacing takes steps between records from 0 to 65535");
+        model.SetRecordSpacing(steps);
+        return ok();
     }
     if (name == "fibers") {
         bool valid = false;

@@ -17,6 +17,8 @@
 //   mass KG [CH]      the same as a mass in kilograms (9.81 N per kg)
 //   drift AU_PER_S    the zero of the load cells drifts from now on (0 stops it)
 //   fibers COUNT      that many fresh fibers put between the faceplates
+//   spacing STEPS     steps between force-versus-position records (0 to
+//                     65535; 0: a record every millisecond the carriage moves)
 //   show              nothing changes; the reply tells the truth
 //
 // On the tensile apparatus the operator also sets up the specimens; each
@@ -46,5 +48,6 @@ QByteArray OperatorCommand(ControllerModel& model, QByteArrayView line);
 // local=0 disable=0 jog+=0 jog-=0 key=0 separation=… stress=… fibers=…
 // breaks=… load=… drift=…"; on the tensile apparatus "specimens=… strain=…
 // stress=… glass=… extension=… slipped=…" stand where the bend rig's
-// separation and stress are.
+// separation and stress are, and on the strip and pullout apparatus
+// "specimens=… spacing=…".
 QByteArray OperatorTruth(ControllerModel& model);

@@ -16,6 +16,11 @@ ScRig::ScRig(RigMode mode, uint64_t seed, RigConstants constants)
       truePosition_(mode == RigMode::Bend ? constants.bendStart : constants.tensileStart),
       fibers_(constants.fiber) {}
 
+void ScRig::AppendUploadTruth(const std::vector<UploadTruthRecord>& records) {
+    if (!truth_.Path().isEmpty())
+        truth_.AppendBlock(UploadTruthHeader(), UploadTruthLines(records, k_.micronsPerStep));
+}
+
 bool ScRig::ClosedLimit() const {
     // Both limit lines go active together when the drive is under local control.
     const int64_t limit = mode_ == RigMode::Bend ? k_.bendClosedLimit : k_.tensileClosedLimit;
@@ -64,6 +69,8 @@ void ScRig::MountSpecimen() {
     }
     std::normal_distribution<double> scatter(1.0, k_.specimenScatter);
     specimenScale_ = std::clamp(scatter(random_), 0.5, 1.5);
+    if (mode_ == RigMode::Strip)
+        DrawStickSlip();
     mounted_ = true;
     mountPosition_ = truePosition_;
     fibers_.SetStress(PresentStress());
@@ -76,9 +83,9 @@ bool ScRig::SpecimenReady() const {
         case RigMode::Tensile:
             return fibers_.Count() > 0 && fibers_.Intact() > 0;
         case RigMode::Strip:
-            return PullDistance() < k_.stripLength;
+            return PullDistance() < k_.leadIn + k_.stripLength;
         case RigMode::Pullout:
-            return PullDistance() < k_.pulloutLength;
+            return PullDistance() < k_.leadIn + k_.pulloutLength;
         case RigMode::Bend:
             break;
     }
@@ -198,29 +205,49 @@ double ScRig::SpecimenLoad() const {
         case RigMode::Tensile:
             return SpecimenLoadAt(TensileStrain());
         case RigMode::Strip: {
-            if (x <= 0)
-                return 0;
-            if (x >= k_.stripLength)
-                return 0.05;  // the bare fiber slides in the stripper
-            // Stick-slip ripple of a few percent on a slowly falling plateau.
-            const double phase = specimenScale_ * 7;
-            const double ripple = 1 + 0.04 * std::sin(2 * std::numbers::pi * x / 0.7 + phase);
-            return k_.stripPeak * specimenScale_ * std::min(1.0, x / 0.5) *
-                   (1 - x / (3 * k_.stripLength)) * ripple;
+            const double into = x - k_.leadIn;
+            if (into <= 0 || into >= k_.stripLength)
+                return 0;  // not yet bitten, or the coating is off
+            return k_.stripPeak * specimenScale_ * std::min(1.0, into / 0.5) *
+                   (1 - into / (3 * k_.stripLength)) * StickSlip(into);
         }
         case RigMode::Pullout: {
-            if (x <= 0)
+            const double into = x - k_.leadIn;
+            if (into <= 0)
                 return 0;
             const double debond = 0.3;  // mm of elastic rise before the coating lets go
-            if (x < debond)
-                return k_.pulloutPeak * specimenScale_ * x / debond;
-            const double left = 1 - (x - debond) / (k_.pulloutLength - debond);
+            if (into < debond)
+                return k_.pulloutPeak * specimenScale_ * into / debond;
+            const double left = 1 - (into - debond) / (k_.pulloutLength - debond);
             return std::max(0.0, k_.pulloutFriction * specimenScale_ * left);
         }
         case RigMode::Bend:
             break;
     }
     return 0;
+}
+
+void ScRig::DrawStickSlip() {
+    slipAt_.assign(1, 0.0);
+    slipDrop_.assign(1, 0.0);  // the first rise to the peak holds
+    const double spacing = std::max(k_.stickSlipSpacing, 0.01);
+    std::uniform_real_distribution<double> gap(0.5 * spacing, 1.5 * spacing);
+    std::uniform_real_distribution<double> drop(0.2 * k_.stickSlipDrop, k_.stickSlipDrop);
+    while (slipAt_.back() < k_.stripLength) {
+        slipAt_.push_back(slipAt_.back() + gap(random_));
+        slipDrop_.push_back(drop(random_));
+    }
+}
+
+double ScRig::StickSlip(double x) const {
+    // A sawtooth: after each slip the force builds up again from its fallen
+    // value to the full trend, where the coating lets go once more.
+    const auto next = std::upper_bound(slipAt_.begin(), slipAt_.end(), x);
+    if (next == slipAt_.begin() || next == slipAt_.end())
+        return 1;
+    const size_t i = size_t(next - slipAt_.begin()) - 1;
+    const double built = (x - slipAt_[i]) / (*next - slipAt_[i]);
+    return 1 - slipDrop_[i] * (1 - built);
 }
 
 double ScRig::Load() const {

@@ -19,6 +19,7 @@
 #include "sim/BreakTruthFile.h"
 #include "sim/FiberPopulation.h"
 #include "sim/SilicaFiber.h"
+#include "sim/sc/UploadTruthLines.h"
 
 enum class RigMode { Bend, Tensile, Strip, Pullout };
 
@@ -102,10 +103,18 @@ struct RigConstants {
 
     // Coating strip: the force climbs over the first half millimetre to
     // about 2.2 N, sinks by a third while 25 mm of coating slides off, then
-    // only friction is left. Pullout: an elastic rise to about 6 N, debond,
-    // then friction of about 3 N that fades over the 12 mm embedded length.
-    double stripPeak = 2.2;        // N
-    double stripLength = 25;       // mm
+    // the bare fiber slides out freely. The coating sticks and slips on its
+    // way: the force builds up and falls back by a few percent at slips
+    // spaced at random about `stickSlipSpacing` apart. Pullout: an elastic
+    // rise to about 6 N, debond, then friction of about 3 N that fades over
+    // the 12 mm embedded length. Both pulls take up `leadIn` of free travel
+    // before the stripper or the grip bites, so each record starts and ends
+    // with no force on it.
+    double leadIn = 0.5;            // mm
+    double stripPeak = 2.2;         // N
+    double stripLength = 25;        // mm
+    double stickSlipSpacing = 0.4;  // mm, the mean distance between slips
+    double stickSlipDrop = 0.06;    // the largest fraction the force falls at a slip
     double pulloutPeak = 6.0;      // N
     double pulloutFriction = 3.0;  // N
     double pulloutLength = 12;     // mm
@@ -140,6 +149,9 @@ public:
     // the bend lines of BreakTruthFile, or the tensile lines of
     // TensileTruthLine.h. An empty path writes nowhere.
     void WriteTruthTo(const QString& path) { truth_ = BreakTruthFile(path); }
+    // A force-versus-position upload's records, as a block of the truth file
+    // (UploadTruthLines.h).
+    void AppendUploadTruth(const std::vector<UploadTruthRecord>& records);
     // The carriage began a move at `now` (s); tensile breaks count from it.
     void MarkMoveStart(double now) { moveStart_ = now; }
     const std::vector<TensileBreak>& TensileBreaks() const { return tensileBreaks_; }
@@ -217,6 +229,10 @@ private:
     double GlassArea() const;  // mm²
     double SpecimenLoad() const;
     double PullDistance() const;  // mm since the specimen was mounted
+    // Draws the slips of a fresh strip specimen.
+    void DrawStickSlip();
+    // The strip force's share of its smooth trend at `x` mm into the coating.
+    double StickSlip(double x) const;
 
     RigMode mode_;
     RigConstants k_;
@@ -230,6 +246,10 @@ private:
     bool mounted_ = false;
     int64_t mountPosition_ = 0;
     double specimenScale_ = 1;  // this specimen's strip or pullout force factor
+    // The strip specimen's slips: the coating sticks from slipAt_[i] on and
+    // lets go at slipAt_[i + 1], its force having fallen back by slipDrop_[i].
+    std::vector<double> slipAt_;    // mm into the coating, rising
+    std::vector<double> slipDrop_;  // fraction
     TensileSetup specimen_;     // the mounted tensile specimen's set-up
     double slipped_ = 0;        // µm it has slid in the grips
     int specimens_ = 0;

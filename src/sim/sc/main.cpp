@@ -37,7 +37,10 @@ const char kUsage[] =
     "  --virtual [SECONDS]                 virtual time: each status request lets\n"
     "                                      SECONDS pass (0.3); otherwise real time\n"
     "  --reversed-wiring                   motor wired the other way round\n"
-    "  --truth-file PATH                   append every break to this CSV file\n"
+    "  --truth-file PATH                   append every break and every force-\n"
+    "                                      position upload to this CSV file\n"
+    "  --record-spacing STEPS              steps between force-position records\n"
+    "                                      (100); 0: one every millisecond moved\n"
     "  --max-step-rate STEPS_PER_S         the drive's fastest step rate (20000)\n"
     "  --step-clock HZ                     the step timer's clock, for rates on its\n"
     "                                      grid (1000000 is typical); 0: exact (0)\n"
@@ -65,6 +68,7 @@ const char kUsage[] =
     "  mass KG [CH]      the same as a mass in kilograms\n"
     "  drift AU_PER_S    the load cells' zero drifts from now on (0 stops it)\n"
     "  fibers COUNT      put COUNT fresh fibers between the faceplates (bend)\n"
+    "  spacing STEPS     steps between force-position records (0 to 65535)\n"
     "  show              the state, positions, inputs, stress, fibers, load\n"
     "Tensile specimens mounted from then on (tensile):\n"
     "  slack MM          mounted with MM of slack\n"
@@ -134,6 +138,11 @@ bool ParseArguments(int argc, char** argv, ControllerConfig& config, FaultPlan& 
             if (!hasValue)
                 return false;
             config.truthFile = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == "--record-spacing") {
+            double steps = 0;
+            if (!real(steps, 0) || steps > 0xFFFF || steps != std::floor(steps))
+                return false;
+            config.recordSpacing = int(steps);
         } else if (arg == "--max-step-rate") {
             if (!real(config.maxStepRate, 1))
                 return false;

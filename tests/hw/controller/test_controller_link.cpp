@@ -141,7 +141,9 @@ TEST_F(ControllerLinkTest, RecordedBreaksComeBackWithTheirMilliseconds) {
 }
 
 TEST_F(ControllerLinkTest, UploadTurnsRecordsIntoForceAndPosition) {
-    StartSimulator(Config(RigMode::Strip));
+    ControllerConfig config = Config(RigMode::Strip);
+    config.rig.leadIn = 0;  // the stripper bites at once
+    StartSimulator(config);
     Connect();
     Param.MicronsPerStep = 1;
     RabbitStuff::SetupLoadAcquisition(0, 32, 602, 0x0FFA);

@@ -385,7 +385,9 @@ TEST_F(TensileModel, LoadThresholdStopsTheMove) {
 }
 
 TEST(ControllerModel, RecorderKeepsTheLatestRecordsOfAPull) {
-    ControllerModel m(Config(RigMode::Pullout));
+    ControllerConfig config = Config(RigMode::Pullout);
+    config.rig.leadIn = 0;  // the grip bites at once
+    ControllerModel m(config);
     Send(m, LoadSetupCommand(0, 32, 20, 0x0FFA));
     Send(m, MoveCommand(5000, 1000, 0, 0));
     m.Advance(6);

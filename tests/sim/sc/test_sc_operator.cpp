@@ -276,11 +276,22 @@ TEST_F(SimulatorSettingsTest, SeedAndTruthFileBecomeTheSimulatorsOptions) {
     EXPECT_LT(fields[3].toDouble(), 500);  // stress corrosion: below its inert strength
 }
 
+TEST_F(SimulatorSettingsTest, TheRecordSpacingIsAnOptionAndAnOperatorLine) {
+    StartSimulatorProcess({"--mode", "strip", "--record-spacing", "40"});
+    Connect();
+    EXPECT_EQ(RabbitStuff::ReadRecordCount().value().spacing, 40);
+    ASSERT_TRUE(Operator("spacing 0").contains(" spacing=0 "));
+    EXPECT_EQ(RabbitStuff::ReadRecordCount().value().spacing, 0);
+}
+
 TEST_F(SimulatorSettingsTest, BadRigOptionsAreRefusedWithTheUsage) {
     const QStringList bad[] = {{"--max-step-rate", "0"},
                                {"--step-clock", "-1"},
                                {"--speed-delay", "soon"},
                                {"--speed-delay", "0.1s"},
+                               {"--record-spacing", "-1"},
+                               {"--record-spacing", "2.5"},
+                               {"--record-spacing", "65536"},
                                {"--truth-file"}};
     for (const QStringList& arguments : bad) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
