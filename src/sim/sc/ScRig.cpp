@@ -65,12 +65,13 @@ void ScRig::MountSpecimen() {
     std::normal_distribution<double> scatter(1.0, k_.specimenScatter);
     specimenScale_ = std::clamp(scatter(random_), 0.5, 1.5);
     mounted_ = true;
+    spent_ = false;
     mountPosition_ = truePosition_;
     fibers_.SetStress(PresentStress());
 }
 
 bool ScRig::SpecimenReady() const {
-    if (!mounted_)
+    if (!mounted_ || spent_)
         return false;
     switch (mode_) {
         case RigMode::Tensile:
@@ -163,6 +164,9 @@ double ScRig::PullDistance() const {
 }
 
 void ScRig::Step(int direction) {
+    if (direction < 0 && (mode_ == RigMode::Strip || mode_ == RigMode::Pullout) && mounted_ &&
+        truePosition_ > mountPosition_)
+        spent_ = true;
     truePosition_ += direction;
     if (mode_ == RigMode::Tensile && specimen_.slipLoad > 0 &&
         slipped_ < specimen_.slipTravel && SpecimenReady())
@@ -191,7 +195,7 @@ void ScRig::SlipGrips() {
 }
 
 double ScRig::SpecimenLoad() const {
-    if (!mounted_)
+    if (!mounted_ || spent_)
         return 0;
     const double x = PullDistance();
     switch (mode_) {
