@@ -9,6 +9,7 @@
 #include "auto/AutoSequence.h"
 #include "data/DataFile.h"
 #include "params/Parameters.h"
+#include "tension/HeadlessForcePlot.h"
 #include "tension/HeadlessLoadTimePlots.h"
 #include "tension/LoadTimePlotsView.h"
 
@@ -84,17 +85,24 @@ bool ReadyToRun() {
     return check.ok;
 }
 
-// The run's load-time plots save their data instead, for as long as the
-// run lasts.
+// The run's load-time and force plots save their data instead, for as
+// long as the run lasts.
 class PlotsInstalled {
 public:
-    PlotsInstalled() { TensionPlotsView = &plots_; }
-    ~PlotsInstalled() { TensionPlotsView = nullptr; }
+    PlotsInstalled() {
+        TensionPlotsView = &plots_;
+        StripPlotView = &forcePlot_;
+    }
+    ~PlotsInstalled() {
+        TensionPlotsView = nullptr;
+        StripPlotView = nullptr;
+    }
     PlotsInstalled(const PlotsInstalled&) = delete;
     PlotsInstalled& operator=(const PlotsInstalled&) = delete;
 
 private:
     HeadlessLoadTimePlots plots_;
+    HeadlessForcePlot forcePlot_;
 };
 
 }  // namespace
@@ -103,7 +111,7 @@ QString HeadlessScriptRefusal(ProgramKind kind, bool simulate) {
     if (!IsLoadCellKind(kind))
         return {};
     const QString type = ProgramTypeName(kind);
-    if (!IsTensionTesterKind(kind))
+    if (!IsSingleFiberPullKind(kind))
         return type + " has no scripted runs";
     if (!simulate)
         return "A script on a real " + type +

@@ -19,6 +19,7 @@
 #include "params/ParameterTable.h"
 #include "params/Parameters.h"
 #include "tension/Servo.h"
+#include "tension/StripRun.h"
 #include "tension/TensionRun.h"
 
 namespace {
@@ -112,10 +113,31 @@ bool Running() {
     return AutoMode.AutoModeRunning;
 }
 
-// The tension testers pull a single fiber held in capstan grips: no
+// The testers that pull one fiber held in capstan grips per test: no
 // loader, no faceplates.
-bool TensionTester() {
-    return Prog.KortelType;
+bool PullTester() {
+    return IsSingleFiberPullKind(Prog.kind);
+}
+
+// How a failure of a pull tester's test is told, by the kind of pull.
+struct PullWords {
+    QString stage;      // the pull under way
+    QString afterward;  // the move back to the load position after it
+    QString noResult;   // the pull was made but gave no result
+};
+
+PullWords WordsOfPull() {
+    if (Prog.MavekType)
+        return {QStringLiteral("stripping the fiber"),
+                QStringLiteral("moving to the fiber load position after the strip"),
+                QStringLiteral("the fiber was stripped but no result could be worked out")};
+    if (Prog.DraxoType)
+        return {QStringLiteral("pulling out the fiber"),
+                QStringLiteral("moving to the fiber load position after the pullout"),
+                QStringLiteral("the fiber was pulled out but no result could be worked out")};
+    return {QStringLiteral("pulling the fiber to its break"),
+            QStringLiteral("moving to the fiber load position after the break"),
+            QStringLiteral("the fiber broke but no result could be worked out")};
 }
 
 // What the moves see of the run while the sequence goes on. The running flag
@@ -131,7 +153,7 @@ public:
 
 // The recommended values, set when the person agrees.
 bool ConfirmParameters(AutoSequenceView& view) {
-    if (TensionTester() || AutoParametersRecommended())
+    if (PullTester() || AutoParametersRecommended())
         return true;
     MyMsgBoxRequest box;
     box.vertical = true;
@@ -205,7 +227,7 @@ bool LoaderStep(void (*operation)()) {
 
 // The carriage to where a fiber is mounted (capstans) or fed (faceplates).
 void GoToLoadPosition() {
-    if (TensionTester()) {
+    if (PullTester()) {
         // A servo left with the last run's factor would move at its speed.
         PrepareServo();
         LoadFiberCapstans();
@@ -214,7 +236,7 @@ void GoToLoadPosition() {
     }
 }
 
-// Nobody mounts a fiber on a real tension tester but the person; the
+// Nobody mounts a fiber on a real pull tester but the person; the
 // simulated one mounts its own. False when they would rather stop.
 bool NextFiberMounted() {
     if (Prog.Simulated)
@@ -230,18 +252,24 @@ bool NextFiberMounted() {
            Mb::Ok;
 }
 
-// How a tension run that made no row ended, when its move's result does
-// not tell: refused before the fiber was pulled, or broken with nothing to
-// report.
-QString TensionShortfall(const BreakReport& report, bool moved) {
+// How a pull that made no row ended, when its move's result does not tell:
+// refused before the fiber was pulled (a strip or pullout at a speed the
+// motor cannot step says so), or pulled with nothing to report.
+QString PullShortfall(const BreakReport& report, bool moved) {
     if (report.broken > 0)
-        return QStringLiteral("the fiber broke but no result could be worked out");
-    if (!moved)
-        return QStringLiteral("the test was refused before the fiber was pulled");
-    return QString();
+        return WordsOfPull().noResult;
+    if (moved)
+        return QString();
+    if (!Prog.KortelType && !StripSpeedWithinMotor())
+        return QStringLiteral("the pull speed is faster than the motor can step");
+    return QStringLiteral("the test was refused before the fiber was pulled");
 }
 
-// Load position, mount, pull to the break: the tension run writes the row.
+BreakReport RunPull() {
+    return Prog.KortelType ? tensionRunToBreak() : StripRun();
+}
+
+// Load position, mount, pull: the run of the program type writes the row.
 Cycle PullNextFiber(BreakMade& made) {
     GoToLoadPosition();
     if (Motion.Result != MoveResult::TargetReached)
@@ -255,22 +283,22 @@ Cycle PullNextFiber(BreakMade& made) {
         return Failed(QStringLiteral("waiting before the break"));
     }
     const int32_t loadPosition = Motor.MotorPosition;
-    const BreakReport report = tensionRunToBreak();
+    const BreakReport report = RunPull();
     made = {report, NewestResultRows(report.rows)};
     if (!report.Recorded())
         return Cycle{Cycle::Unrecorded, QStringLiteral("recording the results"), Motion.Result,
                      QString()};
     if (report.rows == 1)
         return Cycle{};
-    Cycle cycle = Failed(QStringLiteral("pulling the fiber to its break"));
-    cycle.ending = TensionShortfall(report, Motor.MotorPosition != loadPosition);
+    Cycle cycle = Failed(WordsOfPull().stage);
+    cycle.ending = PullShortfall(report, Motor.MotorPosition != loadPosition);
     return cycle;
 }
 
 // Load position, feed, close, slacken, break. `made` gets what the break
 // came to; Done means every fiber broke and every row is recorded.
 Cycle BreakNextFibers(BreakMade& made) {
-    if (TensionTester())
+    if (PullTester())
         return PullNextFiber(made);
     LoadFibers();
     if (Motion.Result != MoveResult::TargetReached)
@@ -299,8 +327,8 @@ Cycle BreakNextFibers(BreakMade& made) {
 Cycle ClearAfterBreak() {
     GoToLoadPosition();
     if (Motion.Result != MoveResult::TargetReached)
-        return Failed(TensionTester()
-                          ? QStringLiteral("moving to the fiber load position after the break")
+        return Failed(PullTester()
+                          ? WordsOfPull().afterward
                           : QStringLiteral("opening to the fiber load position after the break"));
     if (!Running() || !LoaderStep(&LoaderWithdraw))
         return Stopped();
@@ -424,7 +452,7 @@ AutoRunEnd RunAutoSequence(AutoSequenceView& view) {
         return Finish(view, AutoRunEnd::Cancelled);
     FindAndRead(0);
     view.RefreshSetupPanel();
-    if (!TensionTester())
+    if (!PullTester())
         MsgBox(QStringLiteral("Make sure that the end of the fiber is inserted approximately\r\n"
                               "5 mm from the left, between the spacer plates."),
                Mb::OkOnly, QStringLiteral("Check Fiber Position"));

@@ -197,6 +197,9 @@ void StripAndPulloutRows() {
     Row(&P.ThresholdForce, "ThresholdForce", "Threshold strip/pullout force", 0, 0, 100, "N", 0);
     Row(&P.StopAnalysisPct, "StopAnalysis%", "Stop force analysis", 100, P.StartAnalysisPct + 25,
         100, "%", 0);
+    // The strips and pullouts run from scripts too.
+    AutoLoopRows();
+    AutoCounterRows();
 }
 
 void ProofTesterRows() {

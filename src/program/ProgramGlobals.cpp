@@ -98,6 +98,10 @@ bool IsTensionTesterKind(ProgramKind kind) {
     return kind == ProgramKind::Kortel || kind == ProgramKind::Wendo;
 }
 
+bool IsSingleFiberPullKind(ProgramKind kind) {
+    return IsTensionTesterKind(kind) || kind == ProgramKind::Mavek || kind == ProgramKind::Draxo;
+}
+
 QString ProgramTypeName(ProgramKind kind) {
     return QString::fromUtf8(EntryFor(kind).name);
 }

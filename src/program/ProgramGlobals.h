@@ -57,6 +57,10 @@ QString ProgramTypeName(ProgramKind kind);
 bool IsLoadCellKind(ProgramKind kind);
 // The type pulls single fibers to their break (KortelType).
 bool IsTensionTesterKind(ProgramKind kind);
+// The type pulls one fiber held in its grips per test: to its break, through
+// the coating stripper or out of its coating (the tension, strip and pullout
+// testers). Such a type runs scripts, one fiber mounted for every test.
+bool IsSingleFiberPullKind(ProgramKind kind);
 
 // Fills the program-type globals for `kind` and warns when the build's
 // version and the announced one differ. Start-up's FixProgramType also starts

@@ -65,3 +65,14 @@ void SaveLoadTimeData(const QString& base, const QString& text) {
         MsgBox("The load/time data could not be saved as\r\n" + fileName + "\r\n" + written.reason,
                Mb::Exclamation, "LOAD/TIME DATA NOT SAVED");
 }
+
+void SaveResultDataBesideDataFile(const QString& identifier, const QString& text) {
+    const QString folder = LoadTimeFolder();
+    if (folder.isEmpty()) {
+        MsgBox("No data file is open, so the load/time data of " + identifier +
+                   " has not been saved.",
+               Mb::Exclamation, "LOAD/TIME FILES NOT SAVED");
+        return;
+    }
+    SaveLoadTimeData(LoadTimeFileBase(folder, identifier), text);
+}

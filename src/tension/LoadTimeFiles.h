@@ -26,3 +26,8 @@ LoadTimeWrite WriteLoadTimeText(const QString& fileName, const QString& text);
 
 // Saves `text` as <base>.dat, telling the person when it could not.
 void SaveLoadTimeData(const QString& base, const QString& text);
+
+// Saves `text` as the .dat of result `identifier` beside the data file
+// (free name as above): what a run without windows keeps of a result's
+// plots. Tells the person when no data file is open or the write failed.
+void SaveResultDataBesideDataFile(const QString& identifier, const QString& text);

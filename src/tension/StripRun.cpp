@@ -43,11 +43,15 @@ int64_t PullSteps() {
     return RoundHalfEven(double(Param.PullLength) * 1000 / Param.MicronsPerStep);
 }
 
+double FullSpeed() {
+    return Param.MaxStepRate * Param.MicronsPerStep;
+}
+
 // The stored range lets the speed go to twice what the motor can step.
 bool SpeedWithinMotor() {
-    const double fullSpeed = Param.MaxStepRate * Param.MicronsPerStep;
-    if (Param.ExptSpeed <= fullSpeed)
+    if (StripSpeedWithinMotor())
         return true;
+    const double fullSpeed = FullSpeed();
     MsgBox("The pull speed of " + FormatFixed(Param.ExptSpeed, -1, 1) +
                QString::fromUtf8(" µm/s is faster than the motor can step (") +
                FormatFixed(fullSpeed, -1, 1) +
@@ -109,6 +113,10 @@ void ReportStripRow(BreakReport& report) {
 }
 
 }  // namespace
+
+bool StripSpeedWithinMotor() {
+    return Param.ExptSpeed <= FullSpeed();
+}
 
 StripCapacity StripCapacityFor(int64_t pullSteps, int spacing) {
     StripCapacity c;

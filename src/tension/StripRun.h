@@ -20,6 +20,10 @@ struct StripCapacity {
 inline constexpr int kStripBufferRecords = 1024;
 StripCapacity StripCapacityFor(int64_t pullSteps, int spacing);
 
+// The pull speed is one the motor can step (the stored range allows twice
+// that); a pull is refused otherwise.
+bool StripSpeedWithinMotor();
+
 // Runs the whole pull. A pull refused or not completed leaves no row (rows
 // 0); the person has been told why, except after their own stop.
 BreakReport StripRun();

@@ -111,10 +111,8 @@ void frmAuto::BuildScriptFrame() {
     connect(cmdCheck, &QPushButton::clicked, this, &frmAuto::cmdCheck_Click);
     connect(cmdStart, &QPushButton::clicked, this, &frmAuto::cmdStart_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmAuto::cmdCancel_Click);
-    // The strip and pullout testers' scripted runs belong to their own
-    // runs, which this build does not have: Run is the bend and tension
-    // testers' here.
-    cmdStart->setEnabled(!Prog.LoadCellType || Prog.KortelType);
+    // The proof tester has no run of its own to script.
+    cmdStart->setEnabled(!Prog.LoadCellType || IsSingleFiberPullKind(Prog.kind));
 }
 
 QLineEdit* frmAuto::AddParameterBox(QWidget* frame, const QString& name, const QString& key,

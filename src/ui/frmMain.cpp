@@ -337,8 +337,8 @@ void frmMain::cmdCalculator_Click() {
 }
 
 void frmMain::cmdAutoMode_Click() {
-    if (Prog.LoadCellType && !Prog.KortelType) {
-        // Set-up only: the strip and pullout testers run no script yet.
+    if (Prog.LoadCellType && !IsSingleFiberPullKind(Prog.kind)) {
+        // Set-up only: the proof tester runs no script.
         {
             frmAuto window(this);
             window.exec();
@@ -408,7 +408,7 @@ void frmMain::LeaveRunningState() {
 }
 
 bool frmMain::StopAutoModeForSignal() {
-    if (!inRunningState_ || (Prog.LoadCellType && !Prog.KortelType))
+    if (!inRunningState_ || (Prog.LoadCellType && !IsSingleFiberPullKind(Prog.kind)))
         return false;
     cmdAutoMode_Click();
     return true;

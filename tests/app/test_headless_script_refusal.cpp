@@ -23,7 +23,11 @@ TEST(HeadlessScriptRefusalTest, OnlyTypesWhoseFibersNeedNoHandsRunAScript) {
         {ProgramKind::Wendo, true, ""},
         {ProgramKind::Kortel, false, "A script on a real KORTEL needs someone to mount each fiber"},
         {ProgramKind::Wendo, false, "A script on a real WENDO needs someone to mount each fiber"},
-        {ProgramKind::Mavek, true, "MAVEK has no scripted runs"},
+        {ProgramKind::Mavek, true, ""},
+        {ProgramKind::Draxo, true, ""},
+        {ProgramKind::Mavek, false, "A script on a real MAVEK needs someone to mount each fiber"},
+        {ProgramKind::Draxo, false, "A script on a real DRAXO needs someone to mount each fiber"},
+        {ProgramKind::Quillo, true, "QUILLO has no scripted runs"},
     };
     for (const ScriptRunCase& c : cases) {
         const QString refusal = HeadlessScriptRefusal(c.kind, c.simulate);

@@ -283,8 +283,8 @@ private Q_SLOTS:
         QVERIFY(!window.frmTest->isVisible());
         QCOMPARE(window.frmScript->toolTip(),
                  QString("Edit and run a script for automatic program control"));
-        // The strip tester has no scripted run of its own yet.
-        QVERIFY(!window.cmdStart->isEnabled());
+        // Its scripts run its strips.
+        QVERIFY(window.cmdStart->isEnabled());
         window.txtScript->setPlainText("ALL");
         dialogs->Expect("At least one MAVEK section must be defined");
         window.cmdCheck->click();

@@ -72,12 +72,13 @@ void ScRig::MountSpecimen() {
     if (mode_ == RigMode::Strip)
         DrawStickSlip();
     mounted_ = true;
+    spent_ = false;
     mountPosition_ = truePosition_;
     fibers_.SetStress(PresentStress());
 }
 
 bool ScRig::SpecimenReady() const {
-    if (!mounted_)
+    if (!mounted_ || spent_)
         return false;
     switch (mode_) {
         case RigMode::Tensile:
@@ -170,6 +171,9 @@ double ScRig::PullDistance() const {
 }
 
 void ScRig::Step(int direction) {
+    if (direction < 0 && (mode_ == RigMode::Strip || mode_ == RigMode::Pullout) && mounted_ &&
+        truePosition_ > mountPosition_)
+        spent_ = true;
     truePosition_ += direction;
     if (mode_ == RigMode::Tensile && specimen_.slipLoad > 0 &&
         slipped_ < specimen_.slipTravel && SpecimenReady())
@@ -198,7 +202,7 @@ void ScRig::SlipGrips() {
 }
 
 double ScRig::SpecimenLoad() const {
-    if (!mounted_)
+    if (!mounted_ || spent_)
         return 0;
     const double x = PullDistance();
     switch (mode_) {

@@ -244,6 +244,9 @@ private:
     int64_t truePosition_;
     FiberPopulation fibers_;
     bool mounted_ = false;
+    // A stripped or pulled-out specimen that the carriage took back: its
+    // coating does not grow again, so it is done with.
+    bool spent_ = false;
     int64_t mountPosition_ = 0;
     double specimenScale_ = 1;  // this specimen's strip or pullout force factor
     // The strip specimen's slips: the coating sticks from slipAt_[i] on and
