@@ -52,10 +52,12 @@ bool SpeedWithinMotor() {
     if (StripSpeedWithinMotor())
         return true;
     const double fullSpeed = FullSpeed();
-    MsgBox("The pull speed of " + FormatFixed(Param.ExptSpeed, -1, 1) +
-               QString::fromUtf8(" µm/s is faster than the motor can step (") +
-               FormatFixed(fullSpeed, -1, 1) +
-               QString::fromUtf8(" µm/s).\rDecrease the pull speed."),
+    // The panel sets the speed in mm/min, so the limit is told in both units.
+    MsgBox("The pull speed of " + FormatFixed(Param.ExptSpeed * 0.06, -2, 2) + " mm/min (" +
+               FormatFixed(Param.ExptSpeed, -1, 1) +
+               QString::fromUtf8(" µm/s) is faster than the motor can step: at most ") +
+               FormatFixed(fullSpeed * 0.06, -2, 2) + " mm/min (" +
+               FormatFixed(fullSpeed, -1, 1) + QString::fromUtf8(" µm/s).\rDecrease the pull speed."),
            Mb::Exclamation, QStringLiteral("PULL SPEED TOO HIGH"));
     return false;
 }

@@ -292,8 +292,9 @@ TEST_F(StripRunTest, SpeedBeyondTheMotorIsRefusedBeforeAnythingMoves) {
     dialogs.Expect("PULL SPEED TOO HIGH");
     ExpectNoRow(StripRun(), before);
     EXPECT_EQ(dialogs.Last().text,
-              QString::fromUtf8("The pull speed of 8333 µm/s is faster than the motor can step "
-                                "(5000 µm/s).\rDecrease the pull speed."));
+              QString::fromUtf8("The pull speed of 500 mm/min (8333 µm/s) is faster than the "
+                                "motor can step: at most 300 mm/min (5000 µm/s).\rDecrease the "
+                                "pull speed."));
     EXPECT_TRUE(windows.captions.isEmpty());
     EXPECT_EQ(Motor.MotorPosition, 0);
 }
