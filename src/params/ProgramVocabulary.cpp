@@ -31,18 +31,21 @@ void AddPullWords(ProgramVocabulary& words, bool strip) {
         if (command.name == "cmdBreak")
             command.caption = strip ? "&Strip fiber" : "&Pull out fiber";
     words.speedCaption = "Pull speed";
-    words.speedUnit = "mm/min";
+    // The box holds the stored speed, which is in µm/s (the row gives it in
+    // mm/min as well); a "mm/min" label would misstate it sixtyfold.
+    words.speedUnit = QString::fromUtf8("µm/s");
     const QString window = "Defines window that is analyzed for peak/mean strip force";
     words.fields = {
         {F::txtLoadGap, "Pull length", "mm", "Distance to pull to fully strip the fiber"},
-        {F::txtGrooveAngle, "Analyze from", "%", window},
-        {F::txtZo, " to", "%", window},
+        {F::txtZo, "Analyze from", "%", window},
+        {F::txtGrooveAngle, " to", "%", window},
         {F::txtTestingCount, "Threshold", "N",
          "Data at the beginning and end of the experiment are ignored until this force is "
          "detected"},
     };
     words.showFiberFrame = false;
     words.showPreloadFrame = false;
+    words.depthRowFirst = true;
 }
 
 }  // namespace

@@ -34,6 +34,9 @@ struct ProgramVocabulary {
     std::optional<QString> speedUnit;
     bool showFiberFrame = true;
     bool showPreloadFrame = true;
+    // The groove-depth row shown above the groove-angle row, where the two
+    // are the start and the end of one window.
+    bool depthRowFirst = false;
 };
 
 // The words of the running program type.

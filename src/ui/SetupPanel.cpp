@@ -25,6 +25,27 @@ constexpr size_t Index(PanelField field) {
     return static_cast<size_t>(field);
 }
 
+constexpr int kGrooveAngleRow = 3;
+constexpr int kGrooveDepthRow = 4;
+
+// Exchanges two rows of a grid whose widgets each fill one cell.
+void SwapGridRows(QGridLayout* grid, int first, int second) {
+    for (int column = 0; column < grid->columnCount(); ++column) {
+        QLayoutItem* upper = grid->itemAtPosition(first, column);
+        QLayoutItem* lower = grid->itemAtPosition(second, column);
+        QWidget* upperWidget = upper ? upper->widget() : nullptr;
+        QWidget* lowerWidget = lower ? lower->widget() : nullptr;
+        if (upperWidget)
+            grid->removeWidget(upperWidget);
+        if (lowerWidget)
+            grid->removeWidget(lowerWidget);
+        if (upperWidget)
+            grid->addWidget(upperWidget, second, column);
+        if (lowerWidget)
+            grid->addWidget(lowerWidget, first, column);
+    }
+}
+
 PanelField RateField(int index) {
     return static_cast<PanelField>(Index(PanelField::txtRate0) + index);
 }
@@ -150,10 +171,10 @@ void SetupPanel::BuildExperimentFrame() {
     lblLoadGapUnit->setObjectName("lblLoadGapUnit");
     lblLoadGap = qobject_cast<QLabel*>(grid->itemAtPosition(2, 0)->widget());
     lblLoadGap->setObjectName("lblLoadGap");
-    AddRow(grid, 3,
+    AddRow(grid, kGrooveAngleRow,
            {F::txtGrooveAngle, "txtGrooveAngle", "Groove angle", "°",
             "Groove included angle: U-180°, V-90° (GrooveAngle)", true});
-    AddRow(grid, 4,
+    AddRow(grid, kGrooveDepthRow,
            {F::txtZo, "txtZo", "Groove depth", "µm",
             "Total groove depth or zero offset (GrooveDepth)", false});
 }
@@ -239,6 +260,10 @@ void SetupPanel::ApplyVocabulary(const ProgramVocabulary& words) {
         speedUnit_->setText(*words.speedUnit);
     Frame5->setVisible(words.showFiberFrame);
     Frame4->setVisible(words.showPreloadFrame);
+    if (words.depthRowFirst) {
+        SwapGridRows(static_cast<QGridLayout*>(Frame3->layout()), kGrooveAngleRow, kGrooveDepthRow);
+        setTabOrder(Field(PanelField::txtZo), Field(PanelField::txtGrooveAngle));
+    }
 }
 
 UpDown* SetupPanel::UpDownOf(PanelField field) const {

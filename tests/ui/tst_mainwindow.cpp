@@ -2,6 +2,7 @@
 // their order, the Noisy menu item, and the exit question.
 
 #include <QAction>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +39,41 @@ private:
     ScriptedDialogs* dialogs = nullptr;
     RecordingProcess& process = services.process;
     MemorySettings& settings = services.settings;
+
+    // The label beside a panel field, and the grid row they stand on.
+    static QLabel* LabelOf(QLineEdit* field) {
+        for (QLabel* label : field->parentWidget()->findChildren<QLabel*>())
+            if (label->buddy() == field)
+                return label;
+        return nullptr;
+    }
+    static int RowOf(QWidget* widget) {
+        auto* grid = qobject_cast<QGridLayout*>(widget->parentWidget()->layout());
+        int row = -1, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(widget), &row, &column, &rows, &columns);
+        return row;
+    }
+
+    // The strip tester's analysis window reads from its start to its end,
+    // top to bottom, and the speed box is labelled in the unit it holds.
+    static void ExpectAnalysisWindowFields(frmMain& window) {
+        QLineEdit* start = window.setupPanel->Field(PanelField::txtZo);
+        QLineEdit* stop = window.setupPanel->Field(PanelField::txtGrooveAngle);
+        QCOMPARE(LabelOf(start)->text(), QString("Analyze from"));
+        QCOMPARE(LabelOf(stop)->text(), QString(" to"));
+        QCOMPARE(start->text(), QString::number(Param.StartAnalysisPct));
+        QCOMPARE(stop->text(), QString::number(Param.StopAnalysisPct));
+        QVERIFY(Param.StartAnalysisPct != Param.StopAnalysisPct);
+        QCOMPARE(RowOf(start) + 1, RowOf(stop));
+        QCOMPARE(RowOf(LabelOf(start)), RowOf(start));
+        const QLineEdit* speed = window.setupPanel->Field(PanelField::txtRate0);
+        QVERIFY(qAbs(speed->text().toDouble() - Param.ExptSpeed) < 0.01);
+        bool unitFound = false;
+        for (QLabel* label : speed->parentWidget()->findChildren<QLabel*>())
+            if (RowOf(label) == RowOf(const_cast<QLineEdit*>(speed)) && label->text() != "")
+                unitFound = unitFound || label->text() == QString::fromUtf8("µm/s");
+        QVERIFY(unitFound);
+    }
 
 private Q_SLOTS:
     void init() {
@@ -167,6 +203,7 @@ private Q_SLOTS:
             if (c.kind == ProgramKind::Mavek) {
                 QCOMPARE(window.setupPanel->RateOption(0)->text(), QString("Pull speed"));
                 QVERIFY(window.setupPanel->Frame5->isHidden());
+                ExpectAnalysisWindowFields(window);
             }
         }
     }
