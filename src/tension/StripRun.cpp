@@ -48,6 +48,16 @@ double FullSpeed() {
 }
 
 // The stored range lets the speed go to twice what the motor can step.
+// An uncalibrated channel reads every force as 0 N: the pull would make a
+// row of nothing.
+bool LoadCellCalibrated() {
+    if (loadADC::IsCalibrated(loadADC::ActiveRecord()))
+        return true;
+    const ServoRefusalMessage message = ServoRefusalReport(ServoRefusal::Uncalibrated);
+    MsgBox(message.text, Mb::Exclamation, message.heading);
+    return false;
+}
+
 bool SpeedWithinMotor() {
     if (StripSpeedWithinMotor())
         return true;
@@ -133,7 +143,7 @@ BreakReport StripRun() {
     BreakReport report;
     report.expected = 1;
     LoadCellPort* port = TheLoadCellPort();
-    if (!port || !SpeedWithinMotor())
+    if (!port || !SpeedWithinMotor() || !LoadCellCalibrated())
         return report;
     const std::optional<int> capacity = RecordCapacity(*port);
     if (!capacity)

@@ -17,6 +17,7 @@
 #include "data/Datasheet.h"
 #include "data/HeadlessDataFileWindows.h"
 #include "hw/LoadCellPort.h"
+#include "loadcell/LoadAdc.h"
 #include "hw/Motor.h"
 #include "motion/Motion.h"
 #include "motion/MovingView.h"
@@ -295,6 +296,15 @@ TEST_F(StripRunTest, SpeedBeyondTheMotorIsRefusedBeforeAnythingMoves) {
               QString::fromUtf8("The pull speed of 500 mm/min (8333 µm/s) is faster than the "
                                 "motor can step: at most 300 mm/min (5000 µm/s).\rDecrease the "
                                 "pull speed."));
+    EXPECT_TRUE(windows.captions.isEmpty());
+    EXPECT_EQ(Motor.MotorPosition, 0);
+}
+
+TEST_F(StripRunTest, AnUncalibratedLoadCellIsRefusedBeforeAnythingMoves) {
+    const QByteArray before = DataFile();
+    LoadCell.Records[0] = CalibrationRecord{};
+    dialogs.Expect("THE LOAD CELL IS NOT CALIBRATED");
+    ExpectNoRow(StripRun(), before);
     EXPECT_TRUE(windows.captions.isEmpty());
     EXPECT_EQ(Motor.MotorPosition, 0);
 }
