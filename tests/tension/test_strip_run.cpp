@@ -181,6 +181,17 @@ TEST_F(StripRunTest, DefaultStripMakesTheRowOfItsUploadedRecord) {
     EXPECT_EQ(plots.shown, 1);
 }
 
+// The specimen goes in for the recorded pull, so a plain move before it (the
+// zeroing's back-off, a Go to) leaves its free lead-in for the record: the
+// threshold part starts after the first records.
+TEST_F(StripRunTest, AMoveBeforeThePullLeavesTheLeadInToTheRecord) {
+    ASSERT_EQ(Move(500, 2000, 0, 0, "MOVING"), MoveResult::TargetReached);
+    Param.ThresholdForce = 0.05f;
+    ExpectRowFromRecord(StripRun());
+    EXPECT_GE(StripResult.window.s, 5);
+    EXPECT_LT(StripResult.record.forceN.front(), 0.05f);
+}
+
 // With the option on the carriage goes back to the load position after a
 // reported pull, as after a tension run; off, it stays where the pull ended.
 TEST_F(StripRunTest, LoadPositionAfterTheRowOnlyWhenTheOptionsSay) {

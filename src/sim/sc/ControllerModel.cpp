@@ -264,7 +264,10 @@ void ControllerModel::StartMove(const Move& requested) {
     if (rig_.Mode() == RigMode::Bend) {
         if (move_.fibers > 0 && rig_.UnbrokenFibers() == 0)
             rig_.LoadFibers(move_.fibers);
-    } else if (TrueDirection(move_.direction) > 0 && !rig_.SpecimenReady()) {
+    } else if (TrueDirection(move_.direction) > 0 && !rig_.SpecimenReady() &&
+               (rig_.Mode() == RigMode::Tensile || capacity_ > 0)) {
+        // A strip or pullout specimen goes in before a recorded pull, not
+        // before the zeroing's back-off, which would use up its lead-in.
         rig_.MountSpecimen();
     }
     maxLoadSum_ = 0;
