@@ -93,6 +93,8 @@ void frmBigPlot::FillForcePlot() {
     Chart::SetRows(chart, n);
     Chart::SeriesTable& table = *Chart::TableOf(chart);
     table.looks[2].fill = QColor(190, 190, 190);
+    // A line through the lead-in and the tail would only cross the plot.
+    table.looks[2].regression = false;
     for (int i = 1; i <= n; ++i) {
         const double x = r.record.positionMm[size_t(i - 1)];
         const double y = r.record.forceN[size_t(i - 1)];

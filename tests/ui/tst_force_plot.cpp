@@ -126,11 +126,12 @@ private Q_SLOTS:
             QCOMPARE(table->points[2][i].y, double(StripResult.record.forceN[i]));
         }
         // The window in yellow with its regression line, the rest above the
-        // threshold in red without one.
+        // threshold in red and the part outside it without one.
         QCOMPARE(table->looks[0].fill, QColor(255, 255, 0));
         QVERIFY(table->looks[0].regression);
         QCOMPARE(table->looks[1].fill, QColor(255, 0, 0));
         QVERIFY(!table->looks[1].regression);
+        QVERIFY(!table->looks[2].regression);
     }
 
     void titlesNameTheTestersForce() {
