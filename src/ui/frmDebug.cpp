@@ -34,6 +34,9 @@ constexpr int kLoadSumLines = 10;
 frmDebug::frmDebug(QWidget* parent) : QDialog(parent) {
     setObjectName("frmDebug");
     setWindowTitle("Debug");
+    // Modal to the windows it was opened from only, so that the simulated
+    // apparatus's switches can be worked while the input bits are watched.
+    setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     txtOutput = new QPlainTextEdit(this);
     txtOutput->setObjectName("txtOutput");
     txtOutput->setReadOnly(true);

@@ -37,7 +37,9 @@ QCheckBox* MakeCheck(const QString& name, const QString& caption, QWidget* paren
 frmOptions::frmOptions(QWidget* parent) : QDialog(parent) {
     setObjectName("frmOptions");
     setWindowTitle("Options");
-    setModal(true);
+    // Modal to the main window only: the simulated apparatus's panel must
+    // stay usable while the debug window, opened from here, watches it.
+    setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     auto* column = new QVBoxLayout(this);
     BuildMiscFrame();
     column->addWidget(frmMisc);
