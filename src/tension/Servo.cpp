@@ -9,6 +9,7 @@
 #include "params/Parameters.h"
 #include "program/ProgramGlobals.h"
 #include "seams/Services.h"
+#include "motion/RunToBreak.h"
 #include "tension/ServoGains.h"
 #include "tension/ServoInfoView.h"
 
@@ -16,7 +17,6 @@ ServoGlobals Servo;
 
 namespace {
 
-constexpr int32_t kConstantSpeed = 0;
 constexpr int32_t kStressRate = 1;
 constexpr int32_t kStrainRate = 2;
 constexpr int32_t kStatic = 3;

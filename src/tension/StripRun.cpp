@@ -21,6 +21,7 @@
 #include "params/Utilities.h"
 #include "seams/Services.h"
 #include "tension/ForcePlotView.h"
+#include "tension/OneRowReport.h"
 #include "tension/Servo.h"
 #include "tension/StripAnalysis.h"
 
@@ -111,19 +112,6 @@ bool Upload(LoadCellPort& port, UploadedForcePosition& record) {
     return false;
 }
 
-void ReportStripRow(BreakReport& report) {
-    DatasheetGrid& grid = Data.grdResults;
-    const QStringList cells = StripResultRow();
-    const int row = grid.AddRow();
-    grid.SetRowCells(row, QStringList{QString::number(row - 1)} + cells);
-    ++Param.SpecimenCount;
-    DataWindows().SpecimenCountChanged();
-    report.rows = 1;
-    report.rowsInFile = AppendResultRows(row, row);
-    if (report.rowsInFile < report.rows)
-        report.exportedTo = OfferExportOfUnwrittenRows(1, 1);
-}
-
 }  // namespace
 
 bool StripSpeedWithinMotor() {
@@ -164,7 +152,7 @@ BreakReport StripRun() {
     const bool uploaded = Upload(*port, record);
     if (!uploaded || !AnalyseStripRecord(record, endTime))
         return report;
-    ReportStripRow(report);
+    ReportOneRow(StripResultRow(), report);
     if (StripPlotView)
         StripPlotView->ShowForcePlot();
     DoEvents();

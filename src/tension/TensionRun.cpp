@@ -19,6 +19,7 @@
 #include "params/Utilities.h"
 #include "seams/Services.h"
 #include "tension/CaptureRing.h"
+#include "tension/OneRowReport.h"
 #include "tension/LoadTimePlotsView.h"
 #include "tension/ServoPull.h"
 #include "tension/TensionAnalysis.h"
@@ -184,20 +185,6 @@ void SetFacts(TensionResultGlobals& result, const RunFacts& facts) {
     result.extensionAtBreakMm = facts.extensionAtBreakMm;
 }
 
-// The analysed run as one row on the datasheet and in the data file.
-void ReportResultRow(BreakReport& report) {
-    DatasheetGrid& grid = Data.grdResults;
-    const QStringList cells = TensionResultRow();
-    const int row = grid.AddRow();
-    grid.SetRowCells(row, QStringList{QString::number(row - 1)} + cells);
-    ++Param.SpecimenCount;
-    DataWindows().SpecimenCountChanged();
-    report.rows = 1;
-    report.rowsInFile = AppendResultRows(row, row);
-    if (report.rowsInFile < report.rows)
-        report.exportedTo = OfferExportOfUnwrittenRows(1, 1);
-}
-
 }  // namespace
 
 BreakReport tensionRunToBreak() {
@@ -240,7 +227,7 @@ BreakReport tensionRunToBreak() {
         SetFacts(TensionResult, previous);
         return report;
     }
-    ReportResultRow(report);
+    ReportOneRow(TensionResultRow(), report);
     if (TensionPlotsView)
         TensionPlotsView->ShowLoadTimePlots();
     DoEvents();
