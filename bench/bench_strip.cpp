@@ -17,6 +17,7 @@
 #include "startup/ProgramState.h"
 #include "support/ProgramFixture.h"
 #include "tension/StripAnalysis.h"
+#include "BenchTiming.h"
 
 namespace {
 
@@ -41,20 +42,10 @@ UploadedForcePosition StripRecord() {
     return r;
 }
 
-double MillisecondsOf(auto&& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    int runs = 50;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
-            runs = std::max(1, std::atoi(argv[++i]));
+    const int runs = RunsFromArguments(argc, argv, 50);
 
     TestServices services;
     ResetProgramState();

@@ -23,6 +23,7 @@
 #include "tension/CaptureRing.h"
 #include "tension/Servo.h"
 #include "tension/TensionAnalysis.h"
+#include "BenchTiming.h"
 
 namespace {
 
@@ -54,20 +55,10 @@ void FillCapture(TestServices& services) {
            20000 + 100 * (samples - 1) / 4, 200);
 }
 
-double MillisecondsOf(auto&& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    int runs = 50;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
-            runs = std::max(1, std::atoi(argv[++i]));
+    const int runs = RunsFromArguments(argc, argv, 50);
 
     TestServices services;
     ResetProgramState();

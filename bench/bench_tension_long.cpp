@@ -44,6 +44,7 @@
 #include "tension/TensionRun.h"
 
 #include "AllocationCount.h"
+#include "BenchTiming.h"
 
 namespace {
 
@@ -255,10 +256,7 @@ LongRun RunOnce(unsigned seed) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int runs = 3;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
-            runs = std::max(1, std::atoi(argv[++i]));
+    const int runs = RunsFromArguments(argc, argv, 3);
     if (std::FILE* loadavg = std::fopen("/proc/loadavg", "r")) {
         double oneMinute = 0;
         if (std::fscanf(loadavg, "%lf", &oneMinute) == 1)
