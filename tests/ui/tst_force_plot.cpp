@@ -90,6 +90,20 @@ private:
         FillStripResult();
     }
 
+    // The in-process simulated controller on the program's clock, found on
+    // port 1, with the drive counting from zero; empty if that fails.
+    std::unique_ptr<InProcessController> ConnectSimulatedController(const ControllerConfig& config) {
+        ApTimer::Initialise();
+        auto controller = std::make_unique<InProcessController>(services.clock, config, 1);
+        Svc().serial = controller.get();
+        if (!RabbitStuff::OpenControllerPort(1))
+            return nullptr;
+        RabbitGlobals.Found = true;
+        if (!DriveCountingFromZero())
+            return nullptr;
+        return controller;
+    }
+
 private Q_SLOTS:
     void init() { StartAs(ProgramKind::Mavek); }
     void cleanup() {
@@ -213,13 +227,9 @@ private Q_SLOTS:
     // Strip fiber on the strip tester with the simulated rig: the pull in
     // its moving window, the row in the grid and the file, the plot open.
     void stripFiberPutsTheRowIntoTheGridAndTheFile() {
-        ApTimer::Initialise();
         const ControllerConfig config = Config(RigMode::Strip, 5);
-        auto controller = std::make_unique<InProcessController>(services.clock, config, 1);
-        Svc().serial = controller.get();
-        QVERIFY(RabbitStuff::OpenControllerPort(1));
-        RabbitGlobals.Found = true;
-        QVERIFY(DriveCountingFromZero());
+        auto controller = ConnectSimulatedController(config);
+        QVERIFY(controller);
         Param.Noisy = false;
         Param.WaitBeforeBreak = 0;
         Param.AutoGotoLoadPos = false;
@@ -263,13 +273,9 @@ private Q_SLOTS:
     // one: only the residual load on the cell is looked at.
     void proofTesterBreakOnlyLooksAtTheResidualLoad() {
         StartAs(ProgramKind::Quillo);
-        ApTimer::Initialise();
         const ControllerConfig config = Config(RigMode::Strip, 5);
-        auto controller = std::make_unique<InProcessController>(services.clock, config, 1);
-        Svc().serial = controller.get();
-        QVERIFY(RabbitStuff::OpenControllerPort(1));
-        RabbitGlobals.Found = true;
-        QVERIFY(DriveCountingFromZero());
+        auto controller = ConnectSimulatedController(config);
+        QVERIFY(controller);
         Param.WaitBeforeBreak = 5;
         {
             frmMain window;
