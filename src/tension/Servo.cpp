@@ -202,6 +202,11 @@ ServoRefusalMessage ServoRefusalReport(ServoRefusal refusal) {
     return {};
 }
 
+void TellServoRefusal(ServoRefusal refusal) {
+    const ServoRefusalMessage message = ServoRefusalReport(refusal);
+    MsgBox(message.text, Mb::Exclamation, message.heading);
+}
+
 ServoRefusal CheckServoRun(double nominalSpeed) {
     const int32_t type = Param.ExptType;
     if (type == kStatic)

@@ -94,6 +94,8 @@ struct ServoRefusalMessage {
     QString text;
 };
 ServoRefusalMessage ServoRefusalReport(ServoRefusal refusal);
+// Shows the refusal's report in an exclamation box.
+void TellServoRefusal(ServoRefusal refusal);
 
 // Whether a run at `nominalSpeed` (steps/s) can be started under the current
 // experiment type; the break command asks before it moves anything.

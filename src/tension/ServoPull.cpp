@@ -39,8 +39,7 @@ private:
 };
 
 ServoPullResult Refuse(ServoRefusal refusal) {
-    const ServoRefusalMessage message = ServoRefusalReport(refusal);
-    MsgBox(message.text, Mb::Exclamation, message.heading);
+    TellServoRefusal(refusal);
     ServoPullResult result;
     result.refusal = refusal;
     return result;

@@ -54,8 +54,7 @@ double FullSpeed() {
 bool LoadCellCalibrated() {
     if (loadADC::IsCalibrated(loadADC::ActiveRecord()))
         return true;
-    const ServoRefusalMessage message = ServoRefusalReport(ServoRefusal::Uncalibrated);
-    MsgBox(message.text, Mb::Exclamation, message.heading);
+    TellServoRefusal(ServoRefusal::Uncalibrated);
     return false;
 }
 

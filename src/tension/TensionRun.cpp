@@ -46,21 +46,16 @@ public:
     CaptureScope& operator=(const CaptureScope&) = delete;
 };
 
-void Refuse(ServoRefusal refusal) {
-    const ServoRefusalMessage message = ServoRefusalReport(refusal);
-    MsgBox(message.text, Mb::Exclamation, message.heading);
-}
-
 // Whatever would stop the run once the fiber is pulled is refused before
 // anything moves.
 bool CheckBeforeMoving(const TensionRunPlan& plan) {
     if (const ServoRefusal refusal = CheckServoRun(plan.nominalSpeed);
         refusal != ServoRefusal::None) {
-        Refuse(refusal);
+        TellServoRefusal(refusal);
         return false;
     }
     if (!loadADC::IsCalibrated(loadADC::ActiveRecord())) {
-        Refuse(ServoRefusal::Uncalibrated);
+        TellServoRefusal(ServoRefusal::Uncalibrated);
         return false;
     }
     if (plan.preloadLoad <= 0)
