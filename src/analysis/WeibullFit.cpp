@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <boost/math/distributions/chi_squared.hpp>
@@ -69,10 +71,10 @@ struct LogTolerance {
 constexpr int kMaxExpansions = 60;
 constexpr std::uintmax_t kMaxIterations = 200;
 
-// The root of an increasing function of ln m, bracketed by expanding out of
-// [ln lo, ln hi]; nullopt when it never changes sign.
+// A bracket [ln lo, ln hi] of the root of an increasing function of ln m,
+// found by expanding outward from `guess`; nullopt when it never changes sign.
 template <typename F>
-std::optional<double> IncreasingRootOfLog(F f, double guess) {
+std::optional<std::pair<double, double>> IncreasingBracketOfLog(F f, double guess) {
     double lo = guess - 1, hi = guess + 1;
     for (int i = 0; f(lo) > 0; ++i) {
         if (i == kMaxExpansions)
@@ -86,8 +88,18 @@ std::optional<double> IncreasingRootOfLog(F f, double guess) {
         lo = hi;
         hi += 2.0 * (i + 1);
     }
+    return std::pair{lo, hi};
+}
+
+// The root of an increasing function of ln m.
+template <typename F>
+std::optional<double> IncreasingRootOfLog(F f, double guess) {
+    const auto bracket = IncreasingBracketOfLog(f, guess);
+    if (!bracket)
+        return std::nullopt;
     std::uintmax_t iterations = kMaxIterations;
-    auto [a, b] = boost::math::tools::toms748_solve(f, lo, hi, LogTolerance{}, iterations);
+    auto [a, b] = boost::math::tools::toms748_solve(f, bracket->first, bracket->second,
+                                                    LogTolerance{}, iterations);
     return (a + b) / 2;
 }
 
@@ -98,17 +110,32 @@ std::optional<double> IncreasingRootOfLog(F f, double guess) {
 double QuantileProfile(const LogSample& s, double k, double logQ, double shapeGuess) {
     double sumT = 0;
     for (double t : s.t) sumT += t - logQ;
-    auto slope = [&](double logM) {
-        const double m = std::exp(logM);
-        double weighted = 0;
-        for (double t : s.t) weighted += (t - logQ) * std::exp(m * (t - logQ));
-        // Decreasing in m; negated so the root finder sees it increase.
-        return -(s.n / m + sumT - k * weighted);
+    // The slope in m and its derivative from one pass over the values.
+    auto slopeAndCurvature = [&](double m) {
+        double weighted = 0, curvature = 0;
+        for (double t : s.t) {
+            const double d = t - logQ;
+            const double w = d * std::exp(m * d);
+            weighted += w;
+            curvature += d * w;
+        }
+        return std::pair{s.n / m + sumT - k * weighted, -s.n / (m * m) - k * curvature};
     };
-    const auto logM = IncreasingRootOfLog(slope, std::log(shapeGuess));
-    if (!logM)
+    // Decreasing in m; negated so the bracketing sees it increase.
+    auto slope = [&](double logM) { return -slopeAndCurvature(std::exp(logM)).first; };
+    const auto bracket = IncreasingBracketOfLog(slope, std::log(shapeGuess));
+    if (!bracket)
         return -std::numeric_limits<double>::infinity();
-    const double m = std::exp(*logM);
+    // Newton's steps converge in a few passes over the values; the bracket
+    // keeps them from straying.
+    const double lo = std::exp(bracket->first), hi = std::exp(bracket->second);
+    std::uintmax_t iterations = kMaxIterations;
+    const double m = boost::math::tools::newton_raphson_iterate(
+        [&](double m) {
+            auto [f, df] = slopeAndCurvature(m);
+            return std::make_tuple(f, df);
+        },
+        std::sqrt(lo * hi), lo, hi, 45, iterations);
     double sumExp = 0;
     for (double t : s.t) sumExp += std::exp(m * (t - logQ));
     return s.n * std::log(m) + s.n * std::log(k) + m * sumT - k * sumExp;
