@@ -68,19 +68,24 @@ int main(int argc, char** argv) {
         return 1;
     }
     const long before = PeakKilobytes();
-    double best = 1e9;
+    double best = 1e9, bestReading = 1e9;
     Analysis::StrengthAnalysis last;
     for (int r = 0; r < runs; ++r) {
-        const double ms = MillisecondsOf([&] {
+        std::optional<Analysis::StrengthData> data;
+        const double reading = MillisecondsOf([&] {
             QString error;
             const auto snapshot = Analysis::TakeSnapshot(path, &error);
-            const auto data = snapshot ? Analysis::ParseStrengthData(snapshot->bytes, &error)
-                                       : std::nullopt;
+            if (snapshot)
+                data = Analysis::ParseStrengthData(snapshot->bytes, &error);
+        });
+        const double analysing = MillisecondsOf([&] {
             if (data)
                 last = Analysis::AnalyseStrength(*data, {});
         });
-        best = std::min(best, ms);
+        bestReading = std::min(bestReading, reading);
+        best = std::min(best, reading + analysing);
     }
+    std::printf("snapshot and parse: best %.0f ms\n", bestReading);
     const long peak = PeakKilobytes() - before;
     std::printf("analysis of %d rows (%.1f MB): best of %d %.0f ms (goal <= 500 ms)\n", 100000,
                 double(fileSize) / 1e6, runs, best);
