@@ -194,6 +194,11 @@ QStringList FatigueLines(const StrengthAnalysis& analysis) {
     if (!kind.isEmpty())
         rate += " (" + kind + ")";
     lines << rate;
+    lines << QString("Intervals at %1 % confidence: Student's t on the slope's standard error, "
+                     "the likelihood ratio for the pooled fit.")
+                 .arg(100 * analysis.options.confidence, 0, 'g', 4);
+    if (!f.basis.isEmpty())
+        lines << "Groups: " + f.basis + '.';
     lines << FatigueEstimateLine("All rows on the set rate", f.allRows);
     lines << FatigueEstimateLine("Group medians on the set rate", f.medians);
     lines << FatigueEstimateLine("Pooled maximum likelihood (one Weibull shape)", f.pooled);

@@ -13,6 +13,7 @@
 #include "analysis/StrengthReport.h"
 #include "app/AnalyzeGrouping.h"
 #include "app/HeadlessAutoRun.h"
+#include "app/QtNotes.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ bool AnyGroupFitted(const Analysis::StrengthAnalysis& analysis) {
 }  // namespace
 
 int RunAnalyze(ProgramKind kind, const CommandLine& line, int argc, char** argv) {
+    DropQtNotesFromStandardError();
     const auto app = MakeAnalyzeApplication(!line.reportFile.isEmpty(), argc, argv);
     QString error;
     const auto snapshot = Analysis::TakeSnapshot(line.analyzeFile, &error);

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include "analysis/ResultTable.h"
 #include "analysis/StrengthJson.h"
@@ -75,15 +76,21 @@ TEST(ResultTable, TsvIsTheHeaderAndTheRowsByTabs) {
 
 TEST(ResultTable, FatigueLinesNameTheRateAndTheOpenBound) {
     StrengthAnalysis a = StrengthFixture::Analysis3Groups();
-    const QStringList lines = FatigueLines(a);
-    ASSERT_GE(lines.size(), 4);
-    EXPECT_TRUE(lines[0].startsWith(QString::fromUtf8("Rate: v (µm/s)"))) << qPrintable(lines[0]);
-    EXPECT_TRUE(lines[0].contains("1/slope + 1"));
-    EXPECT_TRUE(lines[1].startsWith("All rows on the set rate: n_d = 20.4 [16.6, —]"))
-        << qPrintable(lines[1]);
-    EXPECT_TRUE(lines[1].contains("upper: the slope's lower bound reaches 0"));
-    EXPECT_TRUE(lines[2].contains("n_d = 21.2 [12.1, 80.0]"));
-    EXPECT_TRUE(lines[3].contains("— (fewer than 3 groups)")) << qPrintable(lines[3]);
+    const QStringList all = FatigueLines(a);
+    ASSERT_GE(all.size(), 5);
+    EXPECT_TRUE(all[0].startsWith(QString::fromUtf8("Rate: v (µm/s)"))) << qPrintable(all[0]);
+    EXPECT_TRUE(all[0].contains("1/slope + 1"));
+    EXPECT_TRUE(all[1].startsWith("Intervals at 95 % confidence")) << qPrintable(all[1]);
+    // The estimates follow the rate and the confidence (and the basis when there is one).
+    const qsizetype first = all.indexOf(QRegularExpression("All rows.*"));
+    ASSERT_GE(first, 2);
+    const QStringList lines = all.mid(first);
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith("All rows on the set rate: n_d = 20.4 [16.6, —]"))
+        << qPrintable(lines[0]);
+    EXPECT_TRUE(lines[0].contains("upper: the slope's lower bound reaches 0"));
+    EXPECT_TRUE(lines[1].contains("n_d = 21.2 [12.1, 80.0]"));
+    EXPECT_TRUE(lines[2].contains("— (fewer than 3 groups)")) << qPrintable(lines[2]);
 
     a.fatigue.why = "only one rate";
     EXPECT_EQ(FatigueLines(a), QStringList{"No fatigue parameter: only one rate"});

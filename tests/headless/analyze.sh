@@ -19,6 +19,7 @@ before="$(sha256sum <"$work/results.csv" | cut -d' ' -f1)"
     >"$work/out.txt" 2>"$work/err"
 status=$?
 [ "$status" -eq 0 ] || { cat "$work/err"; fail "exit status $status"; }
+[ -s "$work/err" ] && { cat "$work/err"; fail "noise on standard error"; }
 after="$(sha256sum <"$work/results.csv" | cut -d' ' -f1)"
 [ "$before" = "$after" ] || fail "the data file changed"
 
