@@ -111,12 +111,23 @@ struct FitCase {
     double chiSquared;  // the one-degree-of-freedom quantile, from tables
 };
 
+// A large group where the bounds lie close to the estimate: Weibull quantiles
+// of shape 8 with a ripple so no two values tie.
+std::vector<double> TwoHundredValues() {
+    std::vector<double> v;
+    for (int i = 0; i < 200; ++i)
+        v.push_back(1000 * std::pow(-std::log(1 - (i + 0.5) / 200), 1 / 8.0) *
+                    (1 + 0.03 * std::sin(i)));
+    return v;
+}
+
 const std::vector<FitCase> kFitCases = {
     {"three", {4120, 5310, 5870}, 0.95, 3.841458820694124},
     {"five", {3.2, 4.8, 5.1, 5.6, 6.3}, 0.95, 3.841458820694124},
     {"ten", {512, 598, 640, 655, 702, 718, 731, 760, 795, 830}, 0.95, 3.841458820694124},
     {"ties", {5.1, 5.1, 5.6, 5.6, 5.6, 6.0, 6.4}, 0.95, 3.841458820694124},
     {"ten at 90 %", {512, 598, 640, 655, 702, 718, 731, 760, 795, 830}, 0.90, 2.705543454095404},
+    {"two hundred at 99 %", TwoHundredValues(), 0.99, 6.634896601021214},
 };
 
 TEST(WeibullFit, MaximumLikelihoodAndProfileBoundsMatchAnIndependentSearch) {
