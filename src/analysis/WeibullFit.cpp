@@ -1,9 +1,11 @@
 #include "analysis/WeibullFit.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 #include <numeric>
 #include <tuple>
 #include <utility>
@@ -115,8 +117,8 @@ struct RegionAtShape {
     double lowerZ = 0, upperZ = 0;
 };
 
-RegionAtShape RegionAt(const LogSample& s, double m, double floor) {
-    const double zBest = LogSumExp(s, m) - std::log(s.n);
+RegionAtShape RegionAt(const LogSample& s, double m, double logSum, double floor) {
+    const double zBest = logSum - std::log(s.n);
     const double c = std::log(m) - zBest - floor / s.n;
     // At the region's edge in m the two roots meet (w = 0); the branch point
     // itself is left to that limit rather than to the series about it.
@@ -126,22 +128,69 @@ RegionAtShape RegionAt(const LogSample& s, double m, double floor) {
     return {zBest + c + boost::math::lambert_wm1(at), zBest + c + boost::math::lambert_w0(at)};
 }
 
+// ln(sum of u^m) over the region's shapes, tabulated at Chebyshev points of
+// ln m and interpolated (barycentric form): every quantile's search then
+// costs no pass over the values, and only the shape it ends at is
+// computed exactly.
+class LogSumTable {
+public:
+    LogSumTable(const LogSample& s, double logLow, double logHigh)
+        : centre_((logLow + logHigh) / 2), half_((logHigh - logLow) / 2) {
+        for (int j = 0; j < kPoints; ++j) {
+            nodes_[j] = std::cos(std::numbers::pi * j / (kPoints - 1));
+            values_[j] = LogSumExp(s, std::exp(centre_ + half_ * nodes_[j]));
+            weights_[j] = (j % 2 ? -1.0 : 1.0) * (j == 0 || j == kPoints - 1 ? 0.5 : 1.0);
+        }
+    }
+
+    double At(double logM) const {
+        const double x = half_ > 0 ? (logM - centre_) / half_ : 0;
+        double numerator = 0, denominator = 0;
+        for (int j = 0; j < kPoints; ++j) {
+            const double d = x - nodes_[j];
+            if (d == 0)
+                return values_[j];
+            numerator += weights_[j] * values_[j] / d;
+            denominator += weights_[j] / d;
+        }
+        return numerator / denominator;
+    }
+
+private:
+    static constexpr int kPoints = 20;
+    double centre_, half_;
+    std::array<double, kPoints> nodes_{}, values_{}, weights_{};
+};
+
 // The lowest (direction -1) or highest (+1) logarithm of the quantile at
 // cumulative hazard k, ln q = (z + ln k) / m, over the likelihood region,
 // whose shapes span [exp(logShapeLow), exp(logShapeHigh)]: the profile
 // bound of the quantile without a profile maximisation per trial quantile.
-double QuantileBoundOfLog(const LogSample& s, double k, double logShapeLow,
-                          double logShapeHigh, double floor, double direction) {
+// The search runs on `table`, the bound is computed exactly at the shape it
+// finds; where the table strays from the exact sum there, the search is
+// repeated on exact sums.
+double QuantileBoundOfLog(const LogSample& s, const LogSumTable& table, double k,
+                          double logShapeLow, double logShapeHigh, double floor,
+                          double direction) {
     const double logK = std::log(k);
-    auto outward = [&](double logM) {
+    auto outwardOf = [&](double logM, double logSum) {
         const double m = std::exp(logM);
-        const RegionAtShape r = RegionAt(s, m, floor);
+        const RegionAtShape r = RegionAt(s, m, logSum, floor);
         return -direction * ((direction < 0 ? r.lowerZ : r.upperZ) + logK) / m;
     };
-    std::uintmax_t iterations = kMaxIterations;
-    const auto [logM, least] = boost::math::tools::brent_find_minima(
-        outward, logShapeLow, logShapeHigh, std::numeric_limits<double>::digits / 2, iterations);
-    return -direction * least;
+    auto search = [&](auto logSumAt) {
+        std::uintmax_t iterations = kMaxIterations;
+        return boost::math::tools::brent_find_minima(
+                   [&](double logM) { return outwardOf(logM, logSumAt(logM)); }, logShapeLow,
+                   logShapeHigh, std::numeric_limits<double>::digits / 2, iterations)
+            .first;
+    };
+    const double logM = search([&](double x) { return table.At(x); });
+    const double logSum = LogSumExp(s, std::exp(logM));
+    if (std::fabs(table.At(logM) - logSum) <= 1e-10 * std::max(1.0, std::fabs(logSum)))
+        return -direction * outwardOf(logM, logSum);
+    const double exactLogM = search([&](double x) { return LogSumExp(s, std::exp(x)); });
+    return -direction * outwardOf(exactLogM, LogSumExp(s, std::exp(exactLogM)));
 }
 
 // Where a profile log-likelihood falls to `floor`, searched outward from
@@ -187,19 +236,26 @@ struct ShapeRegion {
     Figure lower, upper;
 };
 
+std::optional<LogSumTable> TableOf(const LogSample& s, const ShapeRegion& shapes) {
+    if (!shapes.lower.value || !shapes.upper.value)
+        return std::nullopt;
+    return LogSumTable(s, *shapes.lower.value, *shapes.upper.value);
+}
+
 // Two-sided bounds of the quantile at cumulative hazard k.
 BoundedEstimate QuantileEstimate(const LogSample& s, const MaximumLikelihood& ml,
-                                 const ShapeRegion& shapes, double k, double floor) {
+                                 const ShapeRegion& shapes, const LogSumTable* table, double k,
+                                 double floor) {
     const double peak = ml.logScale + std::log(k) / ml.shape;
     BoundedEstimate e;
     e.value = std::exp(peak + s.logRef);
-    if (!shapes.lower.value || !shapes.upper.value) {
+    if (!table || !shapes.lower.value || !shapes.upper.value) {
         e.lower = e.upper = Figure::Missing("the likelihood does not fall to the bound");
         return e;
     }
     for (double direction : {-1.0, 1.0}) {
-        const double bound = QuantileBoundOfLog(s, k, *shapes.lower.value, *shapes.upper.value,
-                                                floor, direction);
+        const double bound = QuantileBoundOfLog(s, *table, k, *shapes.lower.value,
+                                                *shapes.upper.value, floor, direction);
         (direction < 0 ? e.lower : e.upper) = Figure::Of(std::exp(bound + s.logRef));
     }
     return e;
@@ -291,8 +347,10 @@ std::vector<BoundedEstimate> WeibullQuantiles(std::span<const double> values,
     std::vector<BoundedEstimate> out;
     out.reserve(probabilities.size());
     const ShapeRegion shapes = ShapeRegionOf(s, *ml, chi2, floor);
+    const auto table = TableOf(s, shapes);
     for (double p : probabilities)
-        out.push_back(QuantileEstimate(s, *ml, shapes, -std::log1p(-p), floor));
+        out.push_back(
+            QuantileEstimate(s, *ml, shapes, table ? &*table : nullptr, -std::log1p(-p), floor));
     return out;
 }
 
@@ -322,9 +380,11 @@ WeibullResult FitWeibull(std::span<const double> values, double confidence) {
     fit.shape.lower = Exp(shapes.lower, 0);
     fit.shape.upper = Exp(shapes.upper, 0);
 
-    fit.scale = QuantileEstimate(s, ml, shapes, 1.0, floor);
-    fit.b1 = QuantileEstimate(s, ml, shapes, -std::log1p(-0.01), floor);
-    fit.b10 = QuantileEstimate(s, ml, shapes, -std::log1p(-0.10), floor);
+    const auto table = TableOf(s, shapes);
+    const LogSumTable* tableOrNone = table ? &*table : nullptr;
+    fit.scale = QuantileEstimate(s, ml, shapes, tableOrNone, 1.0, floor);
+    fit.b1 = QuantileEstimate(s, ml, shapes, tableOrNone, -std::log1p(-0.01), floor);
+    fit.b10 = QuantileEstimate(s, ml, shapes, tableOrNone, -std::log1p(-0.10), floor);
     fit.medianRank = FitMedianRanks(values);
     return {fit, {}};
 }
