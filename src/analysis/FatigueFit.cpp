@@ -479,7 +479,12 @@ FatigueResult AnalyseFatigue(FileLayout layout, const std::vector<const Strength
 
     // The cross-check on the median effective stress rate: slope 1/(n_d + 1)
     // whatever the set rate.
-    if (layout == FileLayout::ProofBend || !everyEffective) {
+    if (layout == FileLayout::ProofBend) {
+        // Its "s. (MPa/s)" is the rate at the break, which the row's own
+        // failure stress sets: no cross-check from it.
+        f.effectiveRate.nd = f.effectiveRate.ndLower = f.effectiveRate.ndUpper = Figure::Missing(
+            "the proof-test file has no effective stress rate (\"s. nom\")");
+    } else if (!everyEffective) {
         f.effectiveRate.nd = f.effectiveRate.ndLower = f.effectiveRate.ndUpper =
             Figure::Missing("not every rate group has an effective stress rate");
     } else {
