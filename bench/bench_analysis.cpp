@@ -13,6 +13,7 @@
 #include "BenchTiming.h"
 #include "analysis/StrengthAnalysis.h"
 #include "analysis/StrengthData.h"
+#include "analysis/WeibullPlotData.h"
 
 namespace {
 
@@ -68,13 +69,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     const long before = PeakKilobytes();
-    double best = 1e9, bestReading = 1e9;
+    double best = 1e9, bestSnapshot = 1e9, bestParse = 1e9, bestAnalysis = 1e9;
     Analysis::StrengthAnalysis last;
     for (int r = 0; r < runs; ++r) {
+        std::optional<Analysis::FileSnapshot> snapshot;
         std::optional<Analysis::StrengthData> data;
-        const double reading = MillisecondsOf([&] {
-            QString error;
-            const auto snapshot = Analysis::TakeSnapshot(path, &error);
+        QString error;
+        const double snapshotting =
+            MillisecondsOf([&] { snapshot = Analysis::TakeSnapshot(path, &error); });
+        const double parsing = MillisecondsOf([&] {
             if (snapshot)
                 data = Analysis::ParseStrengthData(snapshot->bytes, &error);
         });
@@ -82,10 +85,23 @@ int main(int argc, char** argv) {
             if (data)
                 last = Analysis::AnalyseStrength(*data, {});
         });
-        bestReading = std::min(bestReading, reading);
-        best = std::min(best, reading + analysing);
+        bestSnapshot = std::min(bestSnapshot, snapshotting);
+        bestParse = std::min(bestParse, parsing);
+        bestAnalysis = std::min(bestAnalysis, analysing);
+        best = std::min(best, snapshotting + parsing + analysing);
     }
-    std::printf("snapshot and parse: best %.0f ms\n", bestReading);
+    std::printf("snapshot (read and hash): best %.0f ms; parse: best %.0f ms; groups and "
+                "fatigue: best %.0f ms\n",
+                bestSnapshot, bestParse, bestAnalysis);
+    // The window draws each group's probability plot with its band.
+    double bestPlot = 1e9;
+    for (int r = 0; r < runs && !last.groups.empty(); ++r)
+        bestPlot = std::min(bestPlot, MillisecondsOf([&] {
+                                (void)Analysis::MakeWeibullPlotData(last.groups.front(), 0.95);
+                            }));
+    if (!last.groups.empty())
+        std::printf("Weibull plot data of one %zu-row group: best %.0f ms (goal < 100 ms)\n",
+                    last.groups.front().values.size(), bestPlot);
     const long peak = PeakKilobytes() - before;
     std::printf("analysis of %d rows (%.1f MB): best of %d %.0f ms (goal <= 500 ms)\n", 100000,
                 double(fileSize) / 1e6, runs, best);
@@ -103,5 +119,5 @@ int main(int argc, char** argv) {
     show("all rows", f.allRows);
     show("medians", f.medians);
     show("pooled", f.pooled);
-    return best <= 500 ? 0 : 1;
+    return best <= 500 && bestPlot < 100 ? 0 : 1;
 }

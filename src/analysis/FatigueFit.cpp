@@ -6,7 +6,6 @@
 #include <limits>
 #include <map>
 #include <numeric>
-#include <tuple>
 
 #include <boost/math/distributions/chi_squared.hpp>
 #include <boost/math/distributions/students_t.hpp>
@@ -57,95 +56,147 @@ PooledSample MakePooledSample(const std::vector<std::vector<double>>& values,
     return s;
 }
 
-// For the residuals z = t - b x: the log-likelihood with the scale at its
-// best for shape m, and its first two derivatives in m. It is the ordinary
-// Weibull profile of exp(z); the Jacobian of z is a constant left out.
-struct ShapeSlope {
-    double value, slope, curvature;
-};
-
-ShapeSlope PooledShapeProfile(const PooledSample& s, double b, double m) {
-    std::vector<double> k(s.d.size());
-    double largest = -std::numeric_limits<double>::infinity();
-    for (size_t j = 0; j < k.size(); ++j) {
-        k[j] = s.top[j] - b * s.x[j];
-        largest = std::max(largest, m * k[j]);
-    }
-    double e0 = 0, e1 = 0, e2 = 0, sumZ = 0;
-    for (size_t j = 0; j < s.d.size(); ++j) {
-        double s0 = 0, s1 = 0, s2 = 0, sd = 0;
-        for (double d : s.d[j]) {
-            const double w = std::exp(m * d);
-            s0 += w;
-            s1 += d * w;
-            s2 += d * d * w;
-            sd += d;
+// The pooled likelihood seen at one shape m. With the scale at its best it
+// is, for the residuals z = t - b x (the Jacobian of z a constant left out),
+// N ln m + m sum(z) - N ln(mean exp(m z)) - N, and with k_j = top_j - b x_j
+// the mean is sum_j exp(m k_j) S_j / N where S_j = sum over group j of
+// exp(m d). So one pass over the values gives the likelihood at this shape
+// for every slope b; it is concave in b.
+class PooledAtShape {
+public:
+    PooledAtShape(const PooledSample& s, double m) : s_(s), m_(m) {
+        const size_t groups = s.d.size();
+        logS_.resize(groups);
+        logS1Ratio_.resize(groups);
+        for (size_t j = 0; j < groups; ++j) {
+            double s0 = 0, s1 = 0, sd = 0;
+            for (double d : s.d[j]) {
+                const double w = std::exp(m * d);
+                s0 += w;
+                s1 += d * w;
+                sd += d;
+            }
+            logS_[j] = std::log(s0);
+            logS1Ratio_[j] = s1 / s0;
+            const double count = double(s.d[j].size());
+            sumD_ += sd;
+            sumNX_ += count * s.x[j];
+            sumNTop_ += count * s.top[j];
         }
-        const double weight = std::exp(m * k[j] - largest);
-        e0 += weight * s0;
-        e1 += weight * (s1 + k[j] * s0);
-        e2 += weight * (s2 + 2 * k[j] * s1 + k[j] * k[j] * s0);
-        sumZ += sd + k[j] * double(s.d[j].size());
     }
-    const double meanZ = e1 / e0;
-    ShapeSlope r;
-    r.value = s.n * std::log(m) + m * sumZ - s.n * (std::log(e0 / s.n) + largest) - s.n;
-    r.slope = s.n / m + sumZ - s.n * meanZ;
-    r.curvature = -s.n / (m * m) - s.n * (e2 / e0 - meanZ * meanZ);
-    return r;
-}
 
-// The profile log-likelihood of b (shape and scale at their best), and the shape there.
-struct SlopeProfile {
-    double value = -std::numeric_limits<double>::infinity();
-    double shape = 0;
+    double Shape() const { return m_; }
+
+    // The log-likelihood at slope b, and its first two derivatives in b.
+    struct AtSlope {
+        double value, slope, curvature;
+    };
+    AtSlope At(double b) const {
+        const Weights w = WeightsAt(b);
+        const double sumZ = sumD_ + sumNTop_ - b * sumNX_;
+        AtSlope r;
+        r.value = s_.n * std::log(m_) + m_ * sumZ - s_.n * w.logMean - s_.n;
+        r.slope = -m_ * sumNX_ + s_.n * m_ * w.meanX;
+        r.curvature = -s_.n * m_ * m_ * w.varianceX;
+        return r;
+    }
+
+    // The derivative in m of the log-likelihood at slope b.
+    double ShapeSlope(double b) const {
+        const Weights w = WeightsAt(b);
+        const double sumZ = sumD_ + sumNTop_ - b * sumNX_;
+        return s_.n / m_ + sumZ - s_.n * w.meanZ;
+    }
+
+    // The slope with the highest likelihood at this shape.
+    double BestSlope(double start) const {
+        double b = start;
+        for (int i = 0; i < 100; ++i) {
+            const AtSlope a = At(b);
+            if (!(a.curvature < 0))
+                break;
+            const double step = a.slope / a.curvature;
+            b -= step;
+            if (std::fabs(step) <= 1e-14 * std::max(1.0, std::fabs(b)))
+                break;
+        }
+        return b;
+    }
+
+    // Where the likelihood falls to `floor` from `best` in `direction`;
+    // nullopt when it never does or `best` is below it.
+    std::optional<double> Edge(double best, double floor, double direction) const {
+        const AtSlope top = At(best);
+        if (!(top.value > floor))
+            return std::nullopt;
+        // The quadratic's reach as the first step.
+        double step = 1.5 * std::sqrt(2 * (top.value - floor) / std::max(-top.curvature, 1e-300));
+        double inner = best, outer = best + direction * step;
+        for (int i = 0; At(outer).value > floor; ++i) {
+            if (i == kFatigueMaxExpansions)
+                return std::nullopt;
+            inner = outer;
+            outer = best + (outer - best) * 2;
+        }
+        std::uintmax_t iterations = kFatigueMaxIterations;
+        auto [lo, hi] = boost::math::tools::toms748_solve(
+            [&](double b) { return At(b).value - floor; }, std::min(inner, outer),
+            std::max(inner, outer), [](double a, double b) { return std::fabs(a - b) <= 1e-14; },
+            iterations);
+        return (lo + hi) / 2;
+    }
+
+private:
+    struct Weights {
+        double logMean, meanX, varianceX, meanZ;
+    };
+    // The weights exp(m k_j) S_j of the groups, normalised without overflow.
+    Weights WeightsAt(double b) const {
+        const size_t groups = logS_.size();
+        double largest = -std::numeric_limits<double>::infinity();
+        for (size_t j = 0; j < groups; ++j)
+            largest = std::max(largest, m_ * (s_.top[j] - b * s_.x[j]) + logS_[j]);
+        double total = 0, x1 = 0, x2 = 0, z1 = 0;
+        for (size_t j = 0; j < groups; ++j) {
+            const double k = s_.top[j] - b * s_.x[j];
+            const double w = std::exp(m_ * k + logS_[j] - largest);
+            total += w;
+            x1 += w * s_.x[j];
+            x2 += w * s_.x[j] * s_.x[j];
+            z1 += w * (logS1Ratio_[j] + k);
+        }
+        Weights r;
+        r.logMean = std::log(total / s_.n) + largest;
+        r.meanX = x1 / total;
+        r.varianceX = std::max(0.0, x2 / total - r.meanX * r.meanX);
+        r.meanZ = z1 / total;
+        return r;
+    }
+
+    const PooledSample& s_;
+    double m_;
+    std::vector<double> logS_, logS1Ratio_;
+    double sumD_ = 0, sumNX_ = 0, sumNTop_ = 0;
 };
 
-SlopeProfile PooledSlopeProfile(const PooledSample& s, double b, double shapeGuess) {
-    auto slope = [&](double m) { return PooledShapeProfile(s, b, m).slope; };
-    // The slope falls with m: find m where it changes sign.
-    double lo = shapeGuess / 2, hi = shapeGuess * 2;
-    for (int i = 0; slope(lo) < 0; ++i) {
+// A bracket [ln lo, ln hi] of the root of a decreasing function of ln m,
+// expanding outward from `guess`.
+template <typename F>
+std::optional<std::pair<double, double>> DecreasingBracket(F f, double guess, double step) {
+    double lo = guess - step, hi = guess + step;
+    for (int i = 0; f(lo) < 0; ++i) {
         if (i == kFatigueMaxExpansions)
-            return {};
+            return std::nullopt;
         hi = lo;
-        lo /= 4;
+        lo -= step * (2 << std::min(i, 20));
     }
-    for (int i = 0; slope(hi) > 0; ++i) {
+    for (int i = 0; f(hi) > 0; ++i) {
         if (i == kFatigueMaxExpansions)
-            return {};
+            return std::nullopt;
         lo = hi;
-        hi *= 4;
+        hi += step * (2 << std::min(i, 20));
     }
-    std::uintmax_t iterations = kFatigueMaxIterations;
-    const double m = boost::math::tools::newton_raphson_iterate(
-        [&](double m) {
-            const ShapeSlope p = PooledShapeProfile(s, b, m);
-            return std::make_tuple(p.slope, p.curvature);
-        },
-        std::sqrt(lo * hi), lo, hi, 45, iterations);
-    return {PooledShapeProfile(s, b, m).value, m};
-}
-
-// Where the profile of b falls to `floor`, outward from `peak`.
-template <typename Profile>
-Figure SlopeBound(Profile profile, double peak, double direction, double floor) {
-    auto excess = [&](double b) {
-        const double v = profile(b);
-        return std::isfinite(v) ? v - floor : -1e30;
-    };
-    double inner = peak, outer = peak + direction * 0.01;
-    for (int i = 0; excess(outer) > 0; ++i) {
-        if (i == kFatigueMaxExpansions)
-            return Figure::Missing("the likelihood does not fall to the bound");
-        inner = outer;
-        outer = peak + (outer - peak) * 2;
-    }
-    std::uintmax_t iterations = kFatigueMaxIterations;
-    auto [lo, hi] = boost::math::tools::toms748_solve(
-        excess, std::min(inner, outer), std::max(inner, outer),
-        [](double a, double b) { return std::fabs(a - b) <= 1e-12; }, iterations);
-    return Figure::Of((lo + hi) / 2);
+    return std::pair{lo, hi};
 }
 
 QString RateColumnOf(RateKind kind) {
@@ -256,42 +307,46 @@ std::optional<LineFit> FitLine(std::span<const double> x, std::span<const double
 std::optional<PooledWeibull> FitPooledWeibull(const std::vector<std::vector<double>>& values,
                                               std::span<const double> rates, double confidence) {
     const PooledSample s = MakePooledSample(values, rates);
-    double shapeGuess = 5;
-    auto profile = [&](double b) {
-        const SlopeProfile p = PooledSlopeProfile(s, b, shapeGuess);
-        if (p.shape > 0)
-            shapeGuess = p.shape;
-        return p.value;
-    };
-    // A start from the slope of the groups' mean logarithms.
+    // A start from the groups' mean logarithms: the line through them, and
+    // the shape of the residuals about them (sd of ln x = 1.2825 / m).
     std::vector<double> meanLogs;
-    for (const auto& d : s.d)
-        meanLogs.push_back(std::accumulate(d.begin(), d.end(), 0.0) / double(d.size()));
-    for (size_t j = 0; j < meanLogs.size(); ++j) meanLogs[j] += s.top[j];
-    const auto start = FitLine(s.x, meanLogs);
-    if (!start)
-        return std::nullopt;
-    double width = 0.5 + 2 * std::fabs(start->slope);
-    std::pair<double, double> best;
-    for (int i = 0;; ++i) {
-        const double lo = start->slope - width, hi = start->slope + width;
-        std::uintmax_t iterations = kFatigueMaxIterations;
-        best = boost::math::tools::brent_find_minima([&](double b) { return -profile(b); }, lo,
-                                                     hi, 40, iterations);
-        const double margin = 1e-3 * width;
-        if (best.first > lo + margin && best.first < hi - margin)
-            break;
-        if (i == 8)
-            return std::nullopt;
-        width *= 4;
+    double squares = 0;
+    for (size_t j = 0; j < s.d.size(); ++j) {
+        const auto& d = s.d[j];
+        const double mean = std::accumulate(d.begin(), d.end(), 0.0) / double(d.size());
+        for (double v : d) squares += (v - mean) * (v - mean);
+        meanLogs.push_back(mean + s.top[j]);
     }
-    PooledWeibull r;
-    r.b = best.first;
-    const SlopeProfile top = PooledSlopeProfile(s, r.b, shapeGuess);
-    if (!(top.shape > 0))
+    const auto start = FitLine(s.x, meanLogs);
+    if (!start || !(squares > 0))
         return std::nullopt;
-    r.shape = top.shape;
-    r.logLikelihood = top.value - s.sumLogValues;
+    const double shapeGuess = 1.2825 / std::sqrt(squares / s.n);
+
+    // The shape where the likelihood, the slope at its best, is highest: by
+    // the envelope theorem its derivative in m is the partial one.
+    double slopeGuess = start->slope;
+    auto shapeEquation = [&](double logM) {
+        const PooledAtShape at(s, std::exp(logM));
+        slopeGuess = at.BestSlope(slopeGuess);
+        return at.ShapeSlope(slopeGuess);
+    };
+    const double logStep = 2 * std::sqrt(0.608 / s.n) + 0.05;
+    const auto bracket = DecreasingBracket(shapeEquation, std::log(shapeGuess), logStep);
+    if (!bracket)
+        return std::nullopt;
+    std::uintmax_t iterations = kFatigueMaxIterations;
+    const auto [a0, a1] = boost::math::tools::toms748_solve(
+        shapeEquation, bracket->first, bracket->second,
+        [](double a, double b) { return std::fabs(a - b) <= 1e-13; }, iterations);
+    const double logShape = (a0 + a1) / 2;
+    const PooledAtShape best(s, std::exp(logShape));
+    PooledWeibull r;
+    r.b = best.BestSlope(slopeGuess);
+    r.shape = best.Shape();
+    const double top = best.At(r.b).value;
+    if (!std::isfinite(top))
+        return std::nullopt;
+    r.logLikelihood = top - s.sumLogValues;
     // The scale at its best: m a'' = ln(mean exp(m z)), back in the units
     // of the values and of the rates.
     double sumExp = 0;
@@ -301,9 +356,50 @@ std::optional<PooledWeibull> FitPooledWeibull(const std::vector<std::vector<doub
     r.a = centredA + s.centre - r.b * s.meanLogRate;
 
     const double chi2 = boost::math::quantile(boost::math::chi_squared(1), confidence);
-    const double floor = top.value - chi2 / 2;
-    r.bLower = SlopeBound(profile, r.b, -1, floor);
-    r.bUpper = SlopeBound(profile, r.b, +1, floor);
+    const double floor = top - chi2 / 2;
+    // The shapes of the likelihood region {log-likelihood >= floor}: where
+    // the likelihood with b at its best falls to the floor.
+    double edgeGuess = r.b;
+    auto excess = [&](double logM) {
+        const PooledAtShape at(s, std::exp(logM));
+        edgeGuess = at.BestSlope(edgeGuess);
+        const double v = at.At(edgeGuess).value;
+        return std::isfinite(v) ? v - floor : -1e30;
+    };
+    auto shapeEdge = [&](double direction) -> std::optional<double> {
+        edgeGuess = r.b;
+        double inner = logShape, outer = logShape + direction * 1.25 * logStep;
+        for (int i = 0; excess(outer) > 0; ++i) {
+            if (i == kFatigueMaxExpansions)
+                return std::nullopt;
+            inner = outer;
+            outer = logShape + (outer - logShape) * 2;
+        }
+        std::uintmax_t its = kFatigueMaxIterations;
+        auto [lo, hi] = boost::math::tools::toms748_solve(
+            excess, std::min(inner, outer), std::max(inner, outer),
+            [](double a, double b) { return std::fabs(a - b) <= 1e-12; }, its);
+        return (lo + hi) / 2;
+    };
+    const auto lowShape = shapeEdge(-1), highShape = shapeEdge(+1);
+    if (!lowShape || !highShape) {
+        r.bLower = r.bUpper = Figure::Missing("the likelihood does not fall to the bound");
+        return r;
+    }
+    // b's profile bounds are its extremes over the region: at each shape the
+    // region's slopes end where the likelihood in b falls to the floor.
+    for (double direction : {-1.0, 1.0}) {
+        auto outward = [&](double logM) {
+            const PooledAtShape at(s, std::exp(logM));
+            const double bestB = at.BestSlope(r.b);
+            const auto edge = at.Edge(bestB, floor, direction);
+            return -direction * edge.value_or(bestB);
+        };
+        std::uintmax_t its = kFatigueMaxIterations;
+        const auto [logM, least] = boost::math::tools::brent_find_minima(
+            outward, *lowShape, *highShape, std::numeric_limits<double>::digits / 2, its);
+        (direction < 0 ? r.bLower : r.bUpper) = Figure::Of(-direction * least);
+    }
     return r;
 }
 
@@ -382,7 +478,12 @@ FatigueResult AnalyseFatigue(FileLayout layout, const std::vector<const Strength
 
     // The cross-check on the median effective stress rate: slope 1/(n_d + 1)
     // whatever the set rate.
-    if (layout == FileLayout::ProofBend || !everyEffective) {
+    if (layout == FileLayout::ProofBend) {
+        // Its "s. (MPa/s)" is the rate at the break, which the row's own
+        // failure stress sets: no cross-check from it.
+        f.effectiveRate.nd = f.effectiveRate.ndLower = f.effectiveRate.ndUpper = Figure::Missing(
+            "the proof-test file has no effective stress rate (\"s. nom\")");
+    } else if (!everyEffective) {
         f.effectiveRate.nd = f.effectiveRate.ndLower = f.effectiveRate.ndUpper =
             Figure::Missing("not every rate group has an effective stress rate");
     } else {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <map>
 #include <numeric>
 #include <unordered_map>
@@ -224,13 +225,18 @@ StrengthAnalysis AnalyseStrength(const StrengthData& data, const AnalysisOptions
     }
 
     SortGroups(groups, options.grouping);
+    // The fatigue fit reads only the rows, so it runs beside the groups'
+    // fits; each writes its own results, in the same order every time.
+    auto fatigue = std::async(std::launch::async, [&] {
+        return AnalyseFatigue(data.layout, taking, options.quantity, options.confidence);
+    });
     a.groups.reserve(groups.size());
     for (GroupBuild& g : groups) {
         FinishGroup(g, options.confidence);
         a.groups.push_back(std::move(g.result));
     }
     a.conditions = ConditionsOf(data.layout, taking);
-    a.fatigue = AnalyseFatigue(data.layout, taking, options.quantity, options.confidence);
+    a.fatigue = fatigue.get();
     return a;
 }
 

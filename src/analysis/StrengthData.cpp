@@ -127,9 +127,31 @@ std::optional<FileLayout> LayoutOf(const SplitFields& header, StrengthColumns& c
 // its comments and parameters), so a long file holds each once.
 class SharedTexts {
 public:
+    // "<speed> µm/s" for a speed as the parameters write it.
+    QString SpeedText(QByteArrayView speed) {
+        if (QByteArrayView(lastSpeed_) != speed) {
+            lastSpeed_ = speed.toByteArray();
+            lastSpeedText_ = Of(lastSpeed_ + " µm/s");
+        }
+        return lastSpeedText_;
+    }
+
     QString Of(QByteArrayView utf8) {
         if (utf8.isEmpty())
             return {};
+        // Rows of a campaign repeat the texts of the row before: those are
+        // found without making a key.
+        for (const Recent& r : recent_)
+            if (!r.text.isNull() && QByteArrayView(r.key) == utf8)
+                return r.text;
+        const QString text = Lookup(utf8);
+        recent_[next_] = {utf8.toByteArray(), text};
+        next_ = (next_ + 1) % recent_.size();
+        return text;
+    }
+
+private:
+    QString Lookup(QByteArrayView utf8) {
         const QByteArray key = utf8.toByteArray();
         auto it = texts_.constFind(key);
         if (it != texts_.constEnd())
@@ -139,7 +161,14 @@ public:
         return *texts_.insert(key, QString::fromUtf8(utf8));
     }
 
-private:
+    struct Recent {
+        QByteArray key;
+        QString text;
+    };
+    std::array<Recent, 8> recent_;
+    QByteArray lastSpeed_;
+    QString lastSpeedText_;
+    size_t next_ = 0;
     QHash<QByteArray, QString> texts_;
 };
 
@@ -195,8 +224,7 @@ void ReadBendRate(const SplitFields& f, const StrengthColumns& c, StrengthRow& r
     if (set && *set > 0 && std::fabs(*set - *speed) <= std::max(0.051, 1e-3 * *set)) {
         row.setRate = *set;
         row.rateKind = RateKind::BendSpeed;
-        QByteArray text = item.toByteArray() + " µm/s";
-        row.setRateText = texts.Of(text);
+        row.setRateText = texts.SpeedText(item);
         return;
     }
     row.setRateText = QStringLiteral("rate not recorded");

@@ -1,15 +1,18 @@
 #include "analysis/WeibullFit.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 #include <numeric>
-#include <tuple>
 #include <utility>
 #include <vector>
 
 #include <boost/math/distributions/chi_squared.hpp>
+#include <boost/math/special_functions/lambert_w.hpp>
+#include <boost/math/tools/minima.hpp>
 #include <boost/math/tools/roots.hpp>
 
 namespace Analysis {
@@ -103,54 +106,103 @@ std::optional<double> IncreasingRootOfLog(F f, double guess) {
     return (a + b) / 2;
 }
 
-// The log-likelihood with the shape at its best when the quantile at
-// cumulative hazard k (k = -ln(1 - p); k = 1 is the scale) is held at
-// exp(logQ) times the geometric mean. With t_i = ln u_i - logQ it is
-// N ln m + N ln k + m sum(t) - k sum(exp(m t)), concave in m.
-double QuantileProfile(const LogSample& s, double k, double logQ, double shapeGuess) {
-    double sumT = 0;
-    for (double t : s.t) sumT += t - logQ;
-    // The slope in m and its derivative from one pass over the values.
-    auto slopeAndCurvature = [&](double m) {
-        double weighted = 0, curvature = 0;
-        for (double t : s.t) {
-            const double d = t - logQ;
-            const double w = d * std::exp(m * d);
-            weighted += w;
-            curvature += d * w;
+// The likelihood region {log-likelihood >= floor} seen at one shape m.
+// With S = sum(u^m) the log-likelihood at scale exp(z / m) is
+// N ln m - N z - S exp(-z), highest at z* = ln(S / N); the region's z at
+// this shape are z* + w with w + exp(-w) = c, c = ln m - z* - floor / N,
+// whose two roots are Lambert's W of -exp(-c) on its two branches. One pass
+// over the values per shape, whatever the quantile asked for.
+struct RegionAtShape {
+    double lowerZ = 0, upperZ = 0;
+};
+
+RegionAtShape RegionAt(const LogSample& s, double m, double logSum, double floor) {
+    const double zBest = logSum - std::log(s.n);
+    const double c = std::log(m) - zBest - floor / s.n;
+    // At the region's edge in m the two roots meet (w = 0); the branch point
+    // itself is left to that limit rather than to the series about it.
+    if (!(c > 1 + 1e-12))
+        return {zBest, zBest};
+    const double at = -std::exp(-c);
+    return {zBest + c + boost::math::lambert_wm1(at), zBest + c + boost::math::lambert_w0(at)};
+}
+
+// ln(sum of u^m) over the region's shapes, tabulated at Chebyshev points of
+// ln m and interpolated (barycentric form): every quantile's search then
+// costs no pass over the values, and only the shape it ends at is
+// computed exactly.
+class LogSumTable {
+public:
+    LogSumTable(const LogSample& s, double logLow, double logHigh)
+        : centre_((logLow + logHigh) / 2), half_((logHigh - logLow) / 2) {
+        for (int j = 0; j < kPoints; ++j) {
+            nodes_[j] = std::cos(std::numbers::pi * j / (kPoints - 1));
+            values_[j] = LogSumExp(s, std::exp(centre_ + half_ * nodes_[j]));
+            weights_[j] = (j % 2 ? -1.0 : 1.0) * (j == 0 || j == kPoints - 1 ? 0.5 : 1.0);
         }
-        return std::pair{s.n / m + sumT - k * weighted, -s.n / (m * m) - k * curvature};
+    }
+
+    double At(double logM) const {
+        const double x = half_ > 0 ? (logM - centre_) / half_ : 0;
+        double numerator = 0, denominator = 0;
+        for (int j = 0; j < kPoints; ++j) {
+            const double d = x - nodes_[j];
+            if (d == 0)
+                return values_[j];
+            numerator += weights_[j] * values_[j] / d;
+            denominator += weights_[j] / d;
+        }
+        return numerator / denominator;
+    }
+
+private:
+    static constexpr int kPoints = 20;
+    double centre_, half_;
+    std::array<double, kPoints> nodes_{}, values_{}, weights_{};
+};
+
+// The lowest (direction -1) or highest (+1) logarithm of the quantile at
+// cumulative hazard k, ln q = (z + ln k) / m, over the likelihood region,
+// whose shapes span [exp(logShapeLow), exp(logShapeHigh)]: the profile
+// bound of the quantile without a profile maximisation per trial quantile.
+// The search runs on `table`, the bound is computed exactly at the shape it
+// finds; where the table strays from the exact sum there, the search is
+// repeated on exact sums.
+double QuantileBoundOfLog(const LogSample& s, const LogSumTable& table, double k,
+                          double logShapeLow, double logShapeHigh, double floor,
+                          double direction) {
+    const double logK = std::log(k);
+    auto outwardOf = [&](double logM, double logSum) {
+        const double m = std::exp(logM);
+        const RegionAtShape r = RegionAt(s, m, logSum, floor);
+        return -direction * ((direction < 0 ? r.lowerZ : r.upperZ) + logK) / m;
     };
-    // Decreasing in m; negated so the bracketing sees it increase.
-    auto slope = [&](double logM) { return -slopeAndCurvature(std::exp(logM)).first; };
-    const auto bracket = IncreasingBracketOfLog(slope, std::log(shapeGuess));
-    if (!bracket)
-        return -std::numeric_limits<double>::infinity();
-    // Newton's steps converge in a few passes over the values; the bracket
-    // keeps them from straying.
-    const double lo = std::exp(bracket->first), hi = std::exp(bracket->second);
-    std::uintmax_t iterations = kMaxIterations;
-    const double m = boost::math::tools::newton_raphson_iterate(
-        [&](double m) {
-            auto [f, df] = slopeAndCurvature(m);
-            return std::make_tuple(f, df);
-        },
-        std::sqrt(lo * hi), lo, hi, 45, iterations);
-    double sumExp = 0;
-    for (double t : s.t) sumExp += std::exp(m * (t - logQ));
-    return s.n * std::log(m) + s.n * std::log(k) + m * sumT - k * sumExp;
+    auto search = [&](auto logSumAt) {
+        std::uintmax_t iterations = kMaxIterations;
+        return boost::math::tools::brent_find_minima(
+                   [&](double logM) { return outwardOf(logM, logSumAt(logM)); }, logShapeLow,
+                   logShapeHigh, std::numeric_limits<double>::digits / 2, iterations)
+            .first;
+    };
+    const double logM = search([&](double x) { return table.At(x); });
+    const double logSum = LogSumExp(s, std::exp(logM));
+    if (std::fabs(table.At(logM) - logSum) <= 1e-10 * std::max(1.0, std::fabs(logSum)))
+        return -direction * outwardOf(logM, logSum);
+    const double exactLogM = search([&](double x) { return LogSumExp(s, std::exp(x)); });
+    return -direction * outwardOf(exactLogM, LogSumExp(s, std::exp(exactLogM)));
 }
 
 // Where a profile log-likelihood falls to `floor`, searched outward from
 // its peak at `peak` (a logarithm) in `direction` (+1 or -1).
 template <typename Profile>
-Figure BoundOfLog(Profile profile, double peak, double direction, double floor) {
+Figure BoundOfLog(Profile profile, double peak, double direction, double floor,
+                  double firstStep) {
     auto excess = [&](double x) {
         const double value = profile(x);
         // Far below any floor, yet finite so the solver can still interpolate.
         return std::isfinite(value) ? value - floor : -1e30;
     };
-    double inner = peak, outer = peak + direction * 0.05;
+    double inner = peak, outer = peak + direction * firstStep;
     for (int i = 0; excess(outer) > 0; ++i) {
         if (i == kMaxExpansions)
             return Figure::Missing("the likelihood does not fall to the bound");
@@ -177,16 +229,46 @@ struct MaximumLikelihood {
     double logLikelihood = 0;
 };
 
+// The shape's profile bounds as logarithms; the region of every quantile's
+// bounds spans them.
+struct ShapeRegion {
+    Figure lower, upper;
+};
+
+std::optional<LogSumTable> TableOf(const LogSample& s, const ShapeRegion& shapes) {
+    if (!shapes.lower.value || !shapes.upper.value)
+        return std::nullopt;
+    return LogSumTable(s, *shapes.lower.value, *shapes.upper.value);
+}
+
 // Two-sided bounds of the quantile at cumulative hazard k.
-BoundedEstimate QuantileEstimate(const LogSample& s, const MaximumLikelihood& ml, double k,
+BoundedEstimate QuantileEstimate(const LogSample& s, const MaximumLikelihood& ml,
+                                 const ShapeRegion& shapes, const LogSumTable* table, double k,
                                  double floor) {
     const double peak = ml.logScale + std::log(k) / ml.shape;
-    auto profile = [&](double logQ) { return QuantileProfile(s, k, logQ, ml.shape); };
     BoundedEstimate e;
     e.value = std::exp(peak + s.logRef);
-    e.lower = Exp(BoundOfLog(profile, peak, -1, floor), s.logRef);
-    e.upper = Exp(BoundOfLog(profile, peak, +1, floor), s.logRef);
+    if (!table || !shapes.lower.value || !shapes.upper.value) {
+        e.lower = e.upper = Figure::Missing("the likelihood does not fall to the bound");
+        return e;
+    }
+    for (double direction : {-1.0, 1.0}) {
+        const double bound = QuantileBoundOfLog(s, *table, k, *shapes.lower.value,
+                                                *shapes.upper.value, floor, direction);
+        (direction < 0 ? e.lower : e.upper) = Figure::Of(std::exp(bound + s.logRef));
+    }
     return e;
+}
+
+// The shape's profile bounds, searched from a step a little beyond the
+// large-sample half-width (the variance of ln m being about 0.608 / N), so
+// the bracket is found at the first try on all but the smallest groups.
+ShapeRegion ShapeRegionOf(const LogSample& s, const MaximumLikelihood& ml, double chi2,
+                          double floor) {
+    auto profile = [&](double logM) { return ShapeProfile(s, std::exp(logM)); };
+    const double step = 1.25 * std::sqrt(chi2 * 0.608 / s.n);
+    return {BoundOfLog(profile, ml.logShape, -1, floor, step),
+            BoundOfLog(profile, ml.logShape, +1, floor, step)};
 }
 
 MedianRankFit FitMedianRanks(std::span<const double> values) {
@@ -263,7 +345,11 @@ std::vector<BoundedEstimate> WeibullQuantiles(std::span<const double> values,
     const double floor = ml->logLikelihood - chi2 / 2;
     std::vector<BoundedEstimate> out;
     out.reserve(probabilities.size());
-    for (double p : probabilities) out.push_back(QuantileEstimate(s, *ml, -std::log1p(-p), floor));
+    const ShapeRegion shapes = ShapeRegionOf(s, *ml, chi2, floor);
+    const auto table = TableOf(s, shapes);
+    for (double p : probabilities)
+        out.push_back(
+            QuantileEstimate(s, *ml, shapes, table ? &*table : nullptr, -std::log1p(-p), floor));
     return out;
 }
 
@@ -288,14 +374,16 @@ WeibullResult FitWeibull(std::span<const double> values, double confidence) {
     // themselves differs from that of u = x / geometric mean by N ln(ref).
     fit.logLikelihood = ml.logLikelihood - s.n * s.logRef;
 
-    auto shapeProfile = [&](double logM) { return ShapeProfile(s, std::exp(logM)); };
+    const ShapeRegion shapes = ShapeRegionOf(s, ml, chi2, floor);
     fit.shape.value = ml.shape;
-    fit.shape.lower = Exp(BoundOfLog(shapeProfile, ml.logShape, -1, floor), 0);
-    fit.shape.upper = Exp(BoundOfLog(shapeProfile, ml.logShape, +1, floor), 0);
+    fit.shape.lower = Exp(shapes.lower, 0);
+    fit.shape.upper = Exp(shapes.upper, 0);
 
-    fit.scale = QuantileEstimate(s, ml, 1.0, floor);
-    fit.b1 = QuantileEstimate(s, ml, -std::log1p(-0.01), floor);
-    fit.b10 = QuantileEstimate(s, ml, -std::log1p(-0.10), floor);
+    const auto table = TableOf(s, shapes);
+    const LogSumTable* tableOrNone = table ? &*table : nullptr;
+    fit.scale = QuantileEstimate(s, ml, shapes, tableOrNone, 1.0, floor);
+    fit.b1 = QuantileEstimate(s, ml, shapes, tableOrNone, -std::log1p(-0.01), floor);
+    fit.b10 = QuantileEstimate(s, ml, shapes, tableOrNone, -std::log1p(-0.10), floor);
     fit.medianRank = FitMedianRanks(values);
     return {fit, {}};
 }

@@ -25,7 +25,7 @@ double ReferenceLogLikelihood(const std::vector<double>& x, double m, double sca
 
 double Bisect(const std::function<double(double)>& f, double lo, double hi) {
     const bool rising = f(hi) > 0;
-    while (hi - lo > 1e-12 * std::max(1.0, std::fabs(lo))) {
+    while (hi - lo > 1e-12 * std::max(std::fabs(lo), std::fabs(hi))) {
         const double mid = (lo + hi) / 2;
         ((f(mid) > 0) == rising ? hi : lo) = mid;
     }
@@ -36,7 +36,7 @@ double GoldenMax(const std::function<double(double)>& f, double lo, double hi) {
     const double r = (std::sqrt(5.0) - 1) / 2;
     double a = hi - r * (hi - lo), b = lo + r * (hi - lo);
     double fa = f(a), fb = f(b);
-    while (hi - lo > 1e-11 * hi) {
+    while (hi - lo > 1e-11 * std::max(1.0, std::fabs(hi))) {
         if (fa > fb) {
             hi = b, b = a, fb = fa, a = hi - r * (hi - lo), fa = f(a);
         } else {
@@ -71,11 +71,16 @@ ReferenceMle ReferenceFit(const std::vector<double>& x) {
 
 // The log-likelihood maximised over the shape with the quantile at failure
 // probability p held at q.
+// The search runs over ln m: on a wide group the best shape of a far quantile
+// is small, and a search in m itself would spend itself where the powers overflow.
 double QuantileProfile(const std::vector<double>& x, double p, double q) {
     const double k = -std::log(1 - p);
     return GoldenMax(
-        [&](double m) { return ReferenceLogLikelihood(x, m, q / std::pow(k, 1 / m)); }, 0.01,
-        500);
+        [&](double logM) {
+            const double m = std::exp(logM);
+            return ReferenceLogLikelihood(x, m, q / std::pow(k, 1 / m));
+        },
+        std::log(0.01), std::log(500));
 }
 
 struct Bounds {
@@ -111,12 +116,26 @@ struct FitCase {
     double chiSquared;  // the one-degree-of-freedom quantile, from tables
 };
 
+// A large group where the bounds lie close to the estimate: Weibull quantiles
+// of shape 8 with a ripple so no two values tie.
+std::vector<double> TwoHundredValues() {
+    std::vector<double> v;
+    for (int i = 0; i < 200; ++i)
+        v.push_back(1000 * std::pow(-std::log(1 - (i + 0.5) / 200), 1 / 8.0) *
+                    (1 + 0.03 * std::sin(i)));
+    return v;
+}
+
 const std::vector<FitCase> kFitCases = {
     {"three", {4120, 5310, 5870}, 0.95, 3.841458820694124},
     {"five", {3.2, 4.8, 5.1, 5.6, 6.3}, 0.95, 3.841458820694124},
     {"ten", {512, 598, 640, 655, 702, 718, 731, 760, 795, 830}, 0.95, 3.841458820694124},
     {"ties", {5.1, 5.1, 5.6, 5.6, 5.6, 6.0, 6.4}, 0.95, 3.841458820694124},
     {"ten at 90 %", {512, 598, 640, 655, 702, 718, 731, 760, 795, 830}, 0.90, 2.705543454095404},
+    {"two hundred at 99 %", TwoHundredValues(), 0.99, 6.634896601021214},
+    // A wide likelihood region, where an interpolated search of it is not
+    // trusted and the search is repeated on exact sums.
+    {"three far apart at 99.9 %", {1, 2, 100}, 0.999, 10.827566170662733},
 };
 
 TEST(WeibullFit, MaximumLikelihoodAndProfileBoundsMatchAnIndependentSearch) {
@@ -135,8 +154,9 @@ TEST(WeibullFit, MaximumLikelihoodAndProfileBoundsMatchAnIndependentSearch) {
         const auto& x = c.values;
         // The shape's profile: the likelihood maximised over the scale.
         auto shapeProfile = [&](double m) {
-            return GoldenMax([&](double s) { return ReferenceLogLikelihood(x, m, s); },
-                             ref.scale / 20, ref.scale * 20);
+            return GoldenMax(
+                [&](double logS) { return ReferenceLogLikelihood(x, m, std::exp(logS)); },
+                std::log(ref.scale) - 12, std::log(ref.scale) + 12);
         };
         ExpectBounds(fit.shape, ProfileBounds(shapeProfile, ref.shape, floor), "shape bounds");
         // The scale is the quantile at p = 1 - 1/e.
