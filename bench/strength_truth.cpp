@@ -143,6 +143,25 @@ double WeibullDistance(const std::vector<Mass>& d, const WeibullLimit& w) {
     return worst;
 }
 
+// Separation (µm) at which the bend stress is `stress`: the law falls as
+// the faceplates open, so bisection finds it.
+double SeparationOfStress(const SilicaFiber& fiber, double stress) {
+    double low = fiber.coatingDiameter;  // inside the coating's seat: infinite stress
+    double high = 1e7;
+    for (int i = 0; i < 100; ++i) {
+        const double mid = (low + high) / 2;
+        (BendStress(fiber, mid) > stress ? low : high) = mid;
+    }
+    return (low + high) / 2;
+}
+
+// The program's effective stress rate ("s. nom") of a break at `separation`
+// at faceplate speed `speed`: the mean rate over the last fifth of the load.
+double EffectiveStressRate(const SilicaFiber& fiber, double separation, double speed) {
+    const double stress = BendStress(fiber, separation);
+    return 0.2 * stress * speed / (SeparationOfStress(fiber, 0.8 * stress) - separation);
+}
+
 // Least-squares slope of y on x.
 double Slope(const std::vector<double>& x, const std::vector<double>& y) {
     const double n = double(x.size());
@@ -236,7 +255,7 @@ int main(int argc, char** argv) {
     std::printf("%10s %10s %10s %10s %10s %10s %10s\n", "v (um/s)", "shape", "scale", "median",
                 "E ln s", "KS dist", "inert %");
     std::vector<std::vector<Mass>> groups;
-    std::vector<double> logSpeed, meanLog, logMedian;
+    std::vector<double> logSpeed, meanLog, logMedian, logMedianRate;
     QJsonArray groupJson;
     for (double v : speeds) {
         const std::vector<Mass> d = FailureDistribution(fiber, v, start);
@@ -271,6 +290,8 @@ int main(int argc, char** argv) {
         logSpeed.push_back(std::log(v));
         meanLog.push_back(eLog);
         logMedian.push_back(std::log(median));
+        logMedianRate.push_back(
+            std::log(EffectiveStressRate(fiber, SeparationOfStress(fiber, median), v)));
         groupJson.append(QJsonObject{{"speed", v},
                                      {"shape", w.shape},
                                      {"scale", w.scale},
@@ -280,15 +301,19 @@ int main(int argc, char** argv) {
     const double ndRows = 1 / Slope(logSpeed, meanLog) + 1;
     const double ndMedians = 1 / Slope(logSpeed, logMedian) + 1;
     const double ndPooled = 1 / PooledExponent(groups, speeds) + 1;
+    // On a stress rate the slope is 1/(n_d + 1).
+    const double ndEffective = 1 / Slope(logMedianRate, logMedian) - 1;
     std::printf("n_d = 1/slope + 1: all rows %.4f, group medians %.4f, pooled ML %.4f "
                 "(rig n = %g)\n",
                 ndRows, ndMedians, ndPooled, fiber.fatigueExponent);
+    std::printf("n_d = 1/slope - 1, medians on their effective stress rate: %.4f\n", ndEffective);
     const QJsonObject all{{"start_separation", start},
                           {"n", fiber.fatigueExponent},
                           {"groups", groupJson},
                           {"n_d", ndRows},
                           {"n_d_medians", ndMedians},
-                          {"n_d_pooled", ndPooled}};
+                          {"n_d_pooled", ndPooled},
+                          {"n_d_effective_rate", ndEffective}};
     std::printf("%s\n", QJsonDocument(all).toJson(QJsonDocument::Compact).constData());
     return 0;
 }
