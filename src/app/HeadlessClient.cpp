@@ -2,13 +2,13 @@
 
 #include <QCoreApplication>
 #include <cstdio>
-#include <cstring>
 
 #include "app/ConsoleDialogs.h"
 #include "app/ConsoleProcessControl.h"
 #include "app/ConsoleSound.h"
 #include "app/HeadlessAppWindows.h"
 #include "app/HeadlessAutoRun.h"
+#include "app/QtNotes.h"
 #include "app/ProgramServices.h"
 #include "hw/controller/RabbitStuff.h"
 #include "program/ProgramGlobals.h"
@@ -16,17 +16,6 @@
 #include "startup/Startup.h"
 
 namespace {
-
-// A run without windows prints only the program's own lines: Qt's notes
-// about its own workings (the runtime folder it defaulted to ...) are
-// dropped.
-void DropQtNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    const bool qtNote = (context.category && std::strncmp(context.category, "qt.", 3) == 0) ||
-                        text.startsWith("QStandardPaths: XDG_RUNTIME_DIR not set");
-    if (qtNote && type != QtFatalMsg)
-        return;
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-}
 
 // The program ends as the Exit button ends it: the apparatus released and
 // the parameters, with the run's counters, stored.
@@ -46,7 +35,7 @@ bool ControllerMissing() {
 }  // namespace
 
 int RunHeadless(ProgramKind kind, const CommandLine& line, int argc, char** argv) {
-    qInstallMessageHandler(DropQtNotes);
+    DropQtNotesFromStandardError();
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName("Korvane");
     QCoreApplication::setApplicationName("Korvane");
