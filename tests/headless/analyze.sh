@@ -45,8 +45,16 @@ for row, group in zip(text[header + 1:header + 4], groups):
         value = group
         for part in path.split("."):
             value = value[part]
-        printed = "—" if value is None else f"{value:.{digits}f}"
-        assert cells[title] == printed, (group["key"], title, cells[title], printed)
+        if value is None:
+            assert cells[title] == "—", (group["key"], title, cells[title])
+            continue
+        # Printed to `digits` decimals: within half a unit of the last one
+        # (a value exactly half-way, such as a median of two cells, may round
+        # either way).
+        printed = float(cells[title])
+        assert len(cells[title].partition(".")[2]) == digits, (title, cells[title])
+        assert abs(printed - value) <= 0.5 * 10 ** -digits * (1 + 1e-9), \
+            (group["key"], title, cells[title], value)
 nd = doc["fatigue"]["n_d"]
 line = next(l for l in text if l.startswith("All rows on the set rate"))
 assert (nd is None) == ("n_d =" not in line), line
