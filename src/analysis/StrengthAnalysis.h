@@ -58,6 +58,7 @@ struct FatigueResult {
     QString rateColumn;           // which rate was used ("v (µm/s)", "nom rate", ...)
     RateKind rateKind = RateKind::None;
     QString why;                  // non-empty: no fatigue figure at all, and why
+    QString basis;                // which rows and groups the figures rest on
     FatigueLine allRows;          // every row on its group's set rate
     FatigueLine medians;          // the group medians on the set rates
     FatigueLine pooled;           // one Weibull shape across groups, by maximum likelihood

@@ -171,6 +171,7 @@ Figure Exp(Figure f, double logOffset) {
 }
 
 struct MaximumLikelihood {
+    double logShape = 0;
     double shape = 0;
     double logScale = 0;  // in units of the geometric mean
     double logLikelihood = 0;
@@ -232,6 +233,40 @@ std::string WhyNotFittable(std::span<const double> values) {
     return {};
 }
 
+namespace {
+
+std::optional<MaximumLikelihood> FitLogSample(const LogSample& s) {
+    const auto logShape =
+        IncreasingRootOfLog([&](double logM) { return ShapeEquation(s, std::exp(logM)); }, 0.0);
+    if (!logShape)
+        return std::nullopt;
+    MaximumLikelihood ml;
+    ml.logShape = *logShape;
+    ml.shape = std::exp(*logShape);
+    ml.logScale = (LogSumExp(s, ml.shape) - std::log(s.n)) / ml.shape;
+    ml.logLikelihood = ShapeProfile(s, ml.shape);
+    return ml;
+}
+
+}  // namespace
+
+std::vector<BoundedEstimate> WeibullQuantiles(std::span<const double> values,
+                                              std::span<const double> probabilities,
+                                              double confidence) {
+    if (!(confidence > 0 && confidence < 1) || !WhyNotFittable(values).empty())
+        return {};
+    const LogSample s = MakeLogSample(values);
+    const auto ml = FitLogSample(s);
+    if (!ml)
+        return {};
+    const double chi2 = boost::math::quantile(boost::math::chi_squared(1), confidence);
+    const double floor = ml->logLikelihood - chi2 / 2;
+    std::vector<BoundedEstimate> out;
+    out.reserve(probabilities.size());
+    for (double p : probabilities) out.push_back(QuantileEstimate(s, *ml, -std::log1p(-p), floor));
+    return out;
+}
+
 WeibullResult FitWeibull(std::span<const double> values, double confidence) {
     if (!(confidence > 0 && confidence < 1))
         return {std::nullopt, "the confidence is not between 0 and 1"};
@@ -239,15 +274,10 @@ WeibullResult FitWeibull(std::span<const double> values, double confidence) {
         return {std::nullopt, why};
 
     const LogSample s = MakeLogSample(values);
-    const auto logShape =
-        IncreasingRootOfLog([&](double logM) { return ShapeEquation(s, std::exp(logM)); }, 0.0);
-    if (!logShape)
+    const auto found = FitLogSample(s);
+    if (!found)
         return {std::nullopt, "the likelihood has no maximum"};
-
-    MaximumLikelihood ml;
-    ml.shape = std::exp(*logShape);
-    ml.logScale = (LogSumExp(s, ml.shape) - std::log(s.n)) / ml.shape;
-    ml.logLikelihood = ShapeProfile(s, ml.shape);
+    const MaximumLikelihood ml = *found;
 
     const double chi2 = boost::math::quantile(boost::math::chi_squared(1), confidence);
     const double floor = ml.logLikelihood - chi2 / 2;
@@ -260,8 +290,8 @@ WeibullResult FitWeibull(std::span<const double> values, double confidence) {
 
     auto shapeProfile = [&](double logM) { return ShapeProfile(s, std::exp(logM)); };
     fit.shape.value = ml.shape;
-    fit.shape.lower = Exp(BoundOfLog(shapeProfile, *logShape, -1, floor), 0);
-    fit.shape.upper = Exp(BoundOfLog(shapeProfile, *logShape, +1, floor), 0);
+    fit.shape.lower = Exp(BoundOfLog(shapeProfile, ml.logShape, -1, floor), 0);
+    fit.shape.upper = Exp(BoundOfLog(shapeProfile, ml.logShape, +1, floor), 0);
 
     fit.scale = QuantileEstimate(s, ml, 1.0, floor);
     fit.b1 = QuantileEstimate(s, ml, -std::log1p(-0.01), floor);

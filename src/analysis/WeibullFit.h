@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace Analysis {
 
@@ -53,6 +54,13 @@ struct WeibullResult {
 // median-rank regression with Benard's ranks, and the 1 % and 10 % quantiles
 // with their profile bounds.
 WeibullResult FitWeibull(std::span<const double> values, double confidence = 0.95);
+
+// The maximum-likelihood value at each failure probability (0 < p < 1) with
+// its profile-likelihood bounds at `confidence`, as the 1 % and 10 % values
+// of FitWeibull; empty when the values cannot be fitted.
+std::vector<BoundedEstimate> WeibullQuantiles(std::span<const double> values,
+                                              std::span<const double> probabilities,
+                                              double confidence = 0.95);
 
 // Why `values` cannot be fitted, or an empty string when they can.
 std::string WhyNotFittable(std::span<const double> values);

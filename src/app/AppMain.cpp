@@ -4,6 +4,7 @@
 
 #include "app/CommandLine.h"
 #include "app/HeadlessAutoRun.h"
+#include "app/HeadlessAnalyze.h"
 #include "app/HeadlessClient.h"
 #include "app/WindowedClient.h"
 
@@ -29,6 +30,8 @@ int RunProgram(ProgramKind kind, int argc, char** argv) {
         Print(stdout, line.help ? UsageText(kind, executable) : VersionText(kind));
         return 0;
     }
+    if (!line.analyzeFile.isEmpty())
+        return RunAnalyze(kind, line, argc, argv);
     return line.headless ? RunHeadless(kind, line, argc, argv)
                          : RunWindowed(kind, line, argc, argv);
 }

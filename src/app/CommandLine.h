@@ -17,6 +17,13 @@ struct CommandLine {
     bool virtualTime = false;
     QString script;    // headless: run this automatic-mode script, then end
     QString dataFile;  // the data file to use, opened or created
+    // --analyze: the strength analysis of a data file, printed (and written
+    // as a report and a JSON when asked), with no apparatus and no windows.
+    QString analyzeFile;
+    QString analyzeGroup = "rate";  // rate, comment or none (or a column's title)
+    double analyzeConfidence = 0.95;
+    QString reportFile;  // --report: the PDF
+    QString jsonFile;    // --json: every figure
     QString error;     // what was wrong with the command line
     // The error is in how the options are written (an unknown option, a
     // missing value): the usage follows it.

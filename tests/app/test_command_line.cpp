@@ -31,6 +31,15 @@ TEST(CommandLineTest, RefusedCommandLinesSayWhy) {
         {{"--headless", "--virtual-time"},
          "--virtual-time runs only on the simulated apparatus (--simulate)",
          false},
+        {{"--analyze", "r.csv", "--confidence"}, "--confidence needs a value", true},
+        {{"--analyze", "r.csv", "--confidence", "1"},
+         "--confidence must lie between 0 and 1 (0.95 for 95 %)", false},
+        {{"--analyze", "r.csv", "--confidence", "0,9"},
+         "--confidence must lie between 0 and 1 (0.95 for 95 %)", false},
+        {{"--json", "r.json"}, "--group, --confidence, --report and --json go with --analyze",
+         false},
+        {{"--analyze", "r.csv", "--headless"},
+         "--analyze runs alone: not with --headless, --simulate or --script", false},
     };
     for (const Refused& c : cases) {
         const CommandLine line = Parse(c.args);
@@ -52,6 +61,20 @@ TEST(CommandLineTest, OptionsAndTheirValuesAreTaken) {
     EXPECT_TRUE(Parse({"--version"}).version);
     // A value that looks like an option is still the value.
     EXPECT_EQ(Parse({"--data", "--headless"}).dataFile, "--headless");
+}
+
+TEST(CommandLineTest, AnalyzeTakesItsGroupingWordsAndColumnTitles) {
+    const CommandLine line = Parse({"--analyze", "r.csv", "--group", "v (µm/s)", "--confidence",
+                                    "0.9", "--report", "r.pdf", "--json", "r.json"});
+    EXPECT_TRUE(line.error.isEmpty()) << line.error.toStdString();
+    EXPECT_EQ(line.analyzeFile, "r.csv");
+    EXPECT_DOUBLE_EQ(line.analyzeConfidence, 0.9);
+    EXPECT_EQ(line.reportFile, "r.pdf");
+    EXPECT_EQ(line.jsonFile, "r.json");
+    for (const char* word : {"rate", "comment", "none", "nom rate", "comments", "NONE"})
+        EXPECT_TRUE(Parse({"--analyze", "r.csv", "--group", word}).error.isEmpty()) << word;
+    EXPECT_TRUE(Parse({"--analyze", "r.csv", "--group", "speed"}).error.startsWith(
+        "--group takes rate, comment or none"));
 }
 
 TEST(CommandLineTest, QtWindowOptionsAndPlainWordsAreLeftToTheWindows) {
