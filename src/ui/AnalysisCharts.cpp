@@ -81,7 +81,7 @@ void ChartPrepare(QChart* chart, const QString& title) {
 // At most this many points of a group are drawn: a scatter series of tens of
 // thousands of markers would hold the window up for seconds at every
 // repaint, and the eye sees no more. Evenly spaced picks keep the shape.
-constexpr size_t kChartMostPoints = 1500;
+constexpr size_t kChartMostPoints = 300;
 
 template <typename T>
 std::vector<T> ChartThinned(const std::vector<T>& points) {
@@ -240,30 +240,26 @@ void DrawWeibullPlot(QChart* chart, const Analysis::StrengthAnalysis& analysis,
         points->setMarkerSize(7);
         points->setColor(GroupColour(d.group));
         points->setBorderColor(GroupColour(d.group).darker(150));
+        // One append of them all: a point at a time redraws the series each time.
+        QList<QPointF> shown;
         for (const auto& p : ChartThinned(d.plot.points))
             if (p.value > 0)
-                points->append(std::log(p.value), Analysis::WeibullY(p.probability));
+                shown.append(QPointF(std::log(p.value), Analysis::WeibullY(p.probability)));
+        points->append(shown);
         ChartAttach(chart, points, xAxis, yAxis);
     }
 }
 
-void DrawFatiguePlot(QChart* chart, const Analysis::StrengthAnalysis& analysis,
-                     const Analysis::StrengthData& data) {
-    ChartPrepare(chart, QStringLiteral("Dynamic fatigue"));
+FatiguePoints FatiguePlotPoints(const Analysis::StrengthAnalysis& analysis,
+                                const Analysis::StrengthData& data) {
     std::unordered_map<int, const Analysis::StrengthRow*> rowOfLine;
+    rowOfLine.reserve(data.rows.size());
     for (const Analysis::StrengthRow& row : data.rows) rowOfLine.emplace(row.line, &row);
     const Analysis::Quantity quantity = analysis.options.quantity;
-
-    struct GroupPoints {
-        size_t group;
-        std::vector<QPointF> rows;
-    };
-    std::vector<GroupPoints> groups;
-    std::vector<QPointF> medians;
-    ChartRange x, y;
+    FatiguePoints points;
     for (size_t g = 0; g < analysis.groups.size(); ++g) {
         const Analysis::GroupResult& group = analysis.groups[g];
-        GroupPoints points{g, {}};
+        std::vector<QPointF> rows;
         for (int line : group.lines) {
             const auto found = rowOfLine.find(line);
             if (found == rowOfLine.end())
@@ -272,19 +268,35 @@ void DrawFatiguePlot(QChart* chart, const Analysis::StrengthAnalysis& analysis,
             const std::optional<double> value = ChartQuantityOf(row, quantity);
             if (!row.setRate || *row.setRate <= 0 || !value || *value <= 0)
                 continue;
-            points.rows.emplace_back(std::log(*row.setRate), std::log(*value));
-            x.Add(points.rows.back().x());
-            y.Add(points.rows.back().y());
+            rows.emplace_back(std::log(*row.setRate), std::log(*value));
         }
         if (group.setRate && *group.setRate > 0 && group.stats.n > 0 && group.stats.median > 0)
-            medians.emplace_back(std::log(*group.setRate), std::log(group.stats.median));
-        if (!points.rows.empty())
-            groups.push_back(std::move(points));
+            points.medians.emplace_back(std::log(*group.setRate), std::log(group.stats.median));
+        if (rows.empty())
+            continue;
+        for (const QPointF& p : rows) {
+            points.lnRateLow = points.any ? std::min(points.lnRateLow, p.x()) : p.x();
+            points.lnRateHigh = points.any ? std::max(points.lnRateHigh, p.x()) : p.x();
+            points.lnValueLow = points.any ? std::min(points.lnValueLow, p.y()) : p.y();
+            points.lnValueHigh = points.any ? std::max(points.lnValueHigh, p.y()) : p.y();
+            points.any = true;
+        }
+        points.groups.push_back({g, ChartThinned(rows)});
     }
-    if (!x.any) {
+    return points;
+}
+
+void DrawFatiguePlot(QChart* chart, const Analysis::StrengthAnalysis& analysis,
+                     const FatiguePoints& points) {
+    ChartPrepare(chart, QStringLiteral("Dynamic fatigue"));
+    const Analysis::Quantity quantity = analysis.options.quantity;
+    if (!points.any) {
         chart->setTitle(QStringLiteral("Dynamic fatigue: no row has a set rate"));
         return;
     }
+    const ChartRange x{points.lnRateLow, points.lnRateHigh, true};
+    const ChartRange y{points.lnValueLow, points.lnValueHigh, true};
+    const std::vector<QPointF>& medians = points.medians;
     const ChartRange xRange = x.Padded(0.05, 0.1);
     const ChartRange yRange = y.Padded(0.05, 0.02);
     const QString rateTitle =
@@ -294,15 +306,14 @@ void DrawFatiguePlot(QChart* chart, const Analysis::StrengthAnalysis& analysis,
     chart->addAxis(xAxis, Qt::AlignBottom);
     chart->addAxis(yAxis, Qt::AlignLeft);
 
-    for (const GroupPoints& points : groups) {
+    for (const FatiguePoints::Group& group : points.groups) {
         auto* series = new QScatterSeries;
-        series->setName(analysis.groups[points.group].key);
+        series->setName(analysis.groups[group.group].key);
         series->setMarkerSize(6);
-        const QColor colour = GroupColour(points.group);
+        const QColor colour = GroupColour(group.group);
         series->setColor(colour);
         series->setBorderColor(colour.darker(150));
-        const std::vector<QPointF> shown = ChartThinned(points.rows);
-        series->append(QList<QPointF>(shown.begin(), shown.end()));
+        series->append(QList<QPointF>(group.rows.begin(), group.rows.end()));
         ChartAttach(chart, series, xAxis, yAxis);
     }
     if (!medians.empty()) {

@@ -10,6 +10,7 @@
 // powers of ten, and failure stresses seldom span one.
 
 #include <QColor>
+#include <QPointF>
 #include <QString>
 #include <vector>
 
@@ -37,8 +38,23 @@ QString QuantityTitle(Analysis::Quantity quantity);
 // `plots` holds the plot data of each of the analysis's groups.
 void DrawWeibullPlot(QChart* chart, const Analysis::StrengthAnalysis& analysis,
                      const std::vector<Analysis::WeibullPlotData>& plots);
+
+// The fatigue plot's points as logarithms: worked out beside the analysis,
+// off the window's thread, since a large file's rows are many.
+struct FatiguePoints {
+    struct Group {
+        size_t group;               // index in the analysis's groups
+        std::vector<QPointF> rows;  // (ln set rate, ln value), thinned to what is drawn
+    };
+    std::vector<Group> groups;
+    std::vector<QPointF> medians;  // (ln set rate, ln group median)
+    bool any = false;              // false: no row has a set rate
+    double lnRateLow = 0, lnRateHigh = 0, lnValueLow = 0, lnValueHigh = 0;  // of all rows
+};
+FatiguePoints FatiguePlotPoints(const Analysis::StrengthAnalysis& analysis,
+                                const Analysis::StrengthData& data);
 void DrawFatiguePlot(QChart* chart, const Analysis::StrengthAnalysis& analysis,
-                     const Analysis::StrengthData& data);
+                     const FatiguePoints& points);
 // Empties a chart (no file could be analysed).
 void ClearChart(QChart* chart);
 

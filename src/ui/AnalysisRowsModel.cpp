@@ -18,10 +18,15 @@ QString AnalysisRowsModel::DefaultReason() {
     return QStringLiteral("excluded by the user");
 }
 
-void AnalysisRowsModel::SetRows(std::vector<Analysis::StrengthRow> rows) {
+void AnalysisRowsModel::SetRows(std::shared_ptr<const std::vector<Analysis::StrengthRow>> rows) {
     beginResetModel();
     rows_ = std::move(rows);
     endResetModel();
+}
+
+const std::vector<Analysis::StrengthRow>& AnalysisRowsModel::Rows() const {
+    static const std::vector<Analysis::StrengthRow> kNone;
+    return rows_ ? *rows_ : kNone;
 }
 
 std::vector<std::pair<int, QString>> AnalysisRowsModel::Excluded() const {
@@ -36,14 +41,14 @@ void AnalysisRowsModel::SetExcluded(int line, bool excluded) {
         excluded_[line] = DefaultReason();
     else
         excluded_.erase(line);
-    for (size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].line == line)
+    for (size_t i = 0; i < Rows().size(); ++i)
+        if (Rows()[i].line == line)
             Q_EMIT dataChanged(index(int(i), Exclude), index(int(i), Reason));
     Q_EMIT ExclusionsChanged();
 }
 
 int AnalysisRowsModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(rows_.size());
+    return parent.isValid() ? 0 : int(Rows().size());
 }
 
 int AnalysisRowsModel::columnCount(const QModelIndex& parent) const {
@@ -51,9 +56,9 @@ int AnalysisRowsModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant AnalysisRowsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || size_t(index.row()) >= rows_.size())
+    if (!index.isValid() || size_t(index.row()) >= Rows().size())
         return {};
-    const Analysis::StrengthRow& row = rows_[size_t(index.row())];
+    const Analysis::StrengthRow& row = Rows()[size_t(index.row())];
     const auto excluded = excluded_.find(row.line);
     const bool isExcluded = excluded != excluded_.end();
     if (role == Qt::CheckStateRole && index.column() == Exclude)
@@ -78,9 +83,9 @@ QVariant AnalysisRowsModel::data(const QModelIndex& index, int role) const {
 }
 
 bool AnalysisRowsModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || size_t(index.row()) >= rows_.size())
+    if (!index.isValid() || size_t(index.row()) >= Rows().size())
         return false;
-    const int line = rows_[size_t(index.row())].line;
+    const int line = Rows()[size_t(index.row())].line;
     if (index.column() == Exclude && role == Qt::CheckStateRole) {
         SetExcluded(line, value.toInt() == Qt::Checked);
         return true;
@@ -112,9 +117,9 @@ QVariant AnalysisRowsModel::headerData(int section, Qt::Orientation orientation,
 
 Qt::ItemFlags AnalysisRowsModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-    if (!index.isValid() || size_t(index.row()) >= rows_.size())
+    if (!index.isValid() || size_t(index.row()) >= Rows().size())
         return flags;
-    const int line = rows_[size_t(index.row())].line;
+    const int line = Rows()[size_t(index.row())].line;
     if (index.column() == Exclude)
         flags |= Qt::ItemIsUserCheckable;
     if (index.column() == Reason && excluded_.count(line))

@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QString>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "analysis/StrengthAnalysis.h"
@@ -21,8 +22,9 @@ public:
     // The reason a newly ticked row gets until the person writes another.
     static QString DefaultReason();
 
-    // Shows these rows; the exclusions stay as they were.
-    void SetRows(std::vector<Analysis::StrengthRow> rows);
+    // Shows these rows (shared, not copied: a large file's rows are many);
+    // the exclusions stay as they were. Null shows none.
+    void SetRows(std::shared_ptr<const std::vector<Analysis::StrengthRow>> rows);
     // The rows left out, for the analysis options.
     std::vector<std::pair<int, QString>> Excluded() const;
     // Leaves out (or takes back) the row numbered `line`.
@@ -40,6 +42,8 @@ Q_SIGNALS:
     void ExclusionsChanged();
 
 private:
-    std::vector<Analysis::StrengthRow> rows_;
+    const std::vector<Analysis::StrengthRow>& Rows() const;
+
+    std::shared_ptr<const std::vector<Analysis::StrengthRow>> rows_;
     std::map<int, QString> excluded_;  // by row number
 };

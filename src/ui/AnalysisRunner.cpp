@@ -23,6 +23,7 @@ AnalysisOutcome RunAnalysis(const AnalysisSource& source, const Analysis::Analys
     outcome.analysis = Analysis::AnalyseStrength(*outcome.data, options);
     for (const Analysis::GroupResult& group : outcome.analysis.groups)
         outcome.plots.push_back(Analysis::MakeWeibullPlotData(group, options.confidence));
+    outcome.fatiguePoints = AnalysisCharts::FatiguePlotPoints(outcome.analysis, *outcome.data);
     return outcome;
 }
 

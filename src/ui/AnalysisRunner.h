@@ -15,6 +15,7 @@
 #include "analysis/StrengthAnalysis.h"
 #include "analysis/StrengthData.h"
 #include "analysis/WeibullPlotData.h"
+#include "ui/AnalysisCharts.h"
 
 class QThread;
 
@@ -33,6 +34,7 @@ struct AnalysisOutcome {
     // One per group, in the groups' order: worked out here too, since the
     // bands' bounds of a large group take a while.
     std::vector<Analysis::WeibullPlotData> plots;
+    AnalysisCharts::FatiguePoints fatiguePoints;
 };
 
 // The whole job, on whichever thread calls it.

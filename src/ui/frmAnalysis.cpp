@@ -303,7 +303,7 @@ void frmAnalysis::ShowError(const QString& text) {
     tblResults->setRowCount(0);
     tblResults->setColumnCount(0);
     for (QLabel* label : {lblNotes, lblFatigue, lblExcluded}) label->clear();
-    rows->SetRows({});
+    rows->SetRows(nullptr);
     AnalysisCharts::ClearChart(chtWeibull->chart());
     AnalysisCharts::ClearChart(chtFatigue->chart());
     lblStatus->setText("Nothing analysed.");
@@ -335,12 +335,13 @@ void frmAnalysis::ShowResults(const AnalysisOutcome& outcome) {
     ShowExcluded(analysis);
 
     const int scrolled = tblRows->verticalScrollBar()->value();
-    rows->SetRows(outcome.data->rows);
+    // Shares the outcome's rows: copying a large file's would hold the window up.
+    rows->SetRows({shown_, &shown_->data->rows});
     tblRows->resizeColumnsToContents();
     tblRows->verticalScrollBar()->setValue(scrolled);
 
     AnalysisCharts::DrawWeibullPlot(chtWeibull->chart(), analysis, outcome.plots);
-    AnalysisCharts::DrawFatiguePlot(chtFatigue->chart(), analysis, *outcome.data);
+    AnalysisCharts::DrawFatiguePlot(chtFatigue->chart(), analysis, outcome.fatiguePoints);
 
     QString status = QString::number(outcome.data->rows.size()) + " rows analysed at " +
                      QDateTime::currentDateTime().toString("HH:mm:ss");

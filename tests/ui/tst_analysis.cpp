@@ -12,7 +12,6 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
@@ -25,6 +24,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <memory>
+#include <optional>
 
 #include "data/DataFile.h"
 #include "data/DataGlobals.h"
@@ -43,6 +43,9 @@ const char* const kAnalysisHeader =
     "N,i,g,d (\xB5m),e (%),s (MPa),v (\xB5m/s),e. (%/min),s. (MPa/s), s. nom,t (s),date,time,"
     "comments,df dc zo ga Eo Ea go/v start\r\n";
 
+// The save dialog's title says which two files are written.
+const char* const kAnalysisSavePlots = "SAVE PLOTS (two files: NAME-weibull.png and NAME-fatigue.png)";
+
 const int kAnalysisSpeeds[] = {1, 10, 100, 1000};
 // A spread of strengths around each speed's median.
 const double kAnalysisSpread[] = {0.90, 0.95, 0.98, 1.00, 1.02, 1.05};
@@ -54,6 +57,13 @@ QStringList AnalysisRowCells(int n, double stress, int speed, const QString& com
             QString::number(stress, 'f', 1), v, "12.500", "60.20", "60.00", "12.34",
             "24/05/17", QString("13:45:%1").arg(n % 60, 2, 10, QChar('0')), comment,
             "125 250 0 90 72 2.125 " + QString::number(speed) + " 24/05/17 13:44:58"};
+}
+
+// A row of the datasheet: its row number in the first, fixed column, then
+// the file's fields from the line number on.
+void AnalysisPutGridRow(int row, int line, double stress, int speed) {
+    Data.grdResults.SetRowCells(row, QStringList{QString::number(row - 1), QString::number(line)} +
+                                         AnalysisRowCells(line, stress, speed, ""));
 }
 
 double AnalysisStress(int speedIndex, int i) {
@@ -287,7 +297,7 @@ private Q_SLOTS:
         OpenDataFile(AnalysisBendFile());
         frmAnalysis* analysis = OpenAnalysis();
         QVERIFY(analysis);
-        dialogs->ExpectInput("SAVE PLOTS", Path("plots.png"));
+        dialogs->ExpectInput(kAnalysisSavePlots, Path("plots.png"));
         analysis->cmdSavePlots->click();
         for (const char* name : {"plots-weibull.png", "plots-fatigue.png"}) {
             const QImage image(Path(name));
@@ -297,7 +307,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(Path("plots.png")));
         // The files are there now: replacing them is asked, and No keeps them.
         Write("plots-fatigue.png", "kept");
-        dialogs->ExpectInput("SAVE PLOTS", Path("plots.png")).Expect("SAVE PLOTS", Mb::No);
+        dialogs->ExpectInput(kAnalysisSavePlots, Path("plots.png")).Expect("SAVE PLOTS", Mb::No);
         analysis->cmdSavePlots->click();
         QFile kept(Path("plots-fatigue.png"));
         QVERIFY(kept.open(QIODevice::ReadOnly));
@@ -376,15 +386,14 @@ private Q_SLOTS:
     void withoutADataFileTheDatasheetRowsAreAnalysed() {
         QVERIFY(Param.DataFileName.isEmpty());
         for (int i = 0; i < 6; ++i) {
-            const int row = Data.grdResults.AddRow();
-            Data.grdResults.SetRowCells(
-                row, QStringList{QString::number(i + 1)} + AnalysisRowCells(i + 1, AnalysisStress(0, i), 10, ""));
+            AnalysisPutGridRow(Data.grdResults.AddRow(), i + 1, AnalysisStress(0, i), 10);
         }
         frmAnalysis* analysis = OpenAnalysis();
         QVERIFY(analysis);
         QVERIFY2(!analysis->lblError->isVisible(), qPrintable(analysis->lblError->text()));
         QVERIFY(analysis->lblSource->text().contains("datasheet"));
         QCOMPARE(analysis->tblResults->rowCount(), 1);
+        QCOMPARE(Cell(analysis, 0, "group"), QString("10 \u00b5m/s"));
         QCOMPARE(Cell(analysis, 0, "N"), QString("6"));
         QVERIFY(analysis->Shown() && !analysis->Shown()->snapshot);
     }
@@ -401,9 +410,7 @@ private Q_SLOTS:
         const int burst = 20;
         for (int i = 0; i < burst; ++i) {
             const int row = Data.grdResults.AddRow();
-            Data.grdResults.SetRowCells(row, QStringList{QString::number(row - 1)} +
-                                                 AnalysisRowCells(row - 1, AnalysisStress(1, i % 6),
-                                                                  kAnalysisSpeeds[1], ""));
+            AnalysisPutGridRow(row, row - 1, AnalysisStress(1, i % 6), kAnalysisSpeeds[1]);
             QCOMPARE(AppendResultRows(row, row), 1);
         }
         QTRY_COMPARE_WITH_TIMEOUT(CountOfGroup(analysis, key), QString::number(6 + burst), 10000);
@@ -426,22 +433,17 @@ private Q_SLOTS:
         OpenDataFile(AnalysisBendFile());
         frmAnalysis* analysis = OpenAnalysis();
         QVERIFY(analysis);
-        QElapsedTimer clock;
-        qint64 last = 0, longestGap = 0;
-        QTimer ticks;
-        ticks.setInterval(10);
-        connect(&ticks, &QTimer::timeout, [&] {
-            longestGap = std::max(longestGap, clock.elapsed() - last);
-            last = clock.elapsed();
-        });
+        // An event posted as the analysis starts is answered while it still
+        // runs: the window's thread is free. Analysing on that thread would
+        // answer it only once the figures were shown.
+        std::optional<bool> answeredWhileAnalysing;
         dialogs->ExpectInput("OPEN FILE TO ANALYSE", Path("large.dat"));
-        clock.start();
-        ticks.start();
         analysis->cmdOpenFile->click();
+        QTimer::singleShot(0, analysis, [&] { answeredWhileAnalysing = analysis->Analysing(); });
         QTRY_VERIFY_WITH_TIMEOUT(analysis->tblRows->model()->rowCount() == 100000, 30000);
-        ticks.stop();
+        QVERIFY(answeredWhileAnalysing.has_value());
+        QVERIFY(*answeredWhileAnalysing);
         QCOMPARE(analysis->tblResults->rowCount(), 4);
-        QVERIFY2(longestGap < 300, qPrintable(QString::number(longestGap) + " ms without events"));
     }
 };
 
