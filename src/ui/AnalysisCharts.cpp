@@ -60,6 +60,18 @@ std::vector<std::pair<double, QString>> ChartLogTicks(const ChartRange& lnRange)
     return ticks;
 }
 
+// The fatigue plot's rates: the groups' own set rates when they are few, so
+// every column of points stands on its labelled rate; round ticks otherwise.
+std::vector<std::pair<double, QString>> RateTicks(const std::vector<QPointF>& medians,
+                                                  const ChartRange& lnRange) {
+    constexpr size_t kMostRateTicks = 8;
+    if (medians.empty() || medians.size() > kMostRateTicks)
+        return ChartLogTicks(lnRange);
+    std::vector<std::pair<double, QString>> ticks;
+    for (const QPointF& m : medians) ticks.emplace_back(m.x(), ChartTickLabel(std::exp(m.x())));
+    return ticks;
+}
+
 void ChartAttach(QChart* chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractAxis* y) {
     chart->addSeries(series);
     series->attachAxis(x);
@@ -232,11 +244,12 @@ void DrawWeibullPlot(QChart* chart, const Analysis::StrengthAnalysis& analysis,
     for (const Drawn& d : drawn) {
         const Analysis::GroupResult& group = analysis.groups[d.group];
         auto* points = new QScatterSeries;
-        QString name = group.key + QStringLiteral(" (N = ") + QString::number(group.stats.n);
+        // Short enough for four groups side by side; N and the bounds are in the table.
+        QString name = group.key;
         if (group.weibull.fit)
             name += QStringLiteral(", m = ") +
-                    QString::number(group.weibull.fit->shape.value, 'f', 2);
-        points->setName(name + ')');
+                    QString::number(group.weibull.fit->shape.value, 'f', 1);
+        points->setName(name);
         points->setMarkerSize(7);
         points->setColor(GroupColour(d.group));
         points->setBorderColor(GroupColour(d.group).darker(150));
@@ -301,7 +314,7 @@ void DrawFatiguePlot(QChart* chart, const Analysis::StrengthAnalysis& analysis,
     const ChartRange yRange = y.Padded(0.05, 0.02);
     const QString rateTitle =
         analysis.fatigue.rateColumn.isEmpty() ? QStringLiteral("set rate") : analysis.fatigue.rateColumn;
-    QAbstractAxis* xAxis = LabelledAxis(rateTitle, xRange, ChartLogTicks(xRange));
+    QAbstractAxis* xAxis = LabelledAxis(rateTitle, xRange, RateTicks(medians, xRange));
     QAbstractAxis* yAxis = LabelledAxis(QuantityTitle(quantity), yRange, ChartLogTicks(yRange));
     chart->addAxis(xAxis, Qt::AlignBottom);
     chart->addAxis(yAxis, Qt::AlignLeft);

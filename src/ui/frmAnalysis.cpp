@@ -115,6 +115,13 @@ void frmAnalysis::BuildControls() {
     cmdOpenFile->setObjectName("cmdOpenFile");
     cmdOpenFile->setToolTip("Analyse another data file of the bend or tension layout");
     controls->addWidget(cmdOpenFile);
+    cmdProgramRows = new QPushButton("Program's rows", this);
+    cmdProgramRows->setObjectName("cmdProgramRows");
+    cmdProgramRows->setToolTip(
+        "Analyse the open data file again (or the datasheet's rows when no file is open)");
+    cmdProgramRows->setAutoDefault(false);
+    cmdProgramRows->setVisible(false);
+    controls->addWidget(cmdProgramRows);
     outer->addLayout(controls);
 
     lblSource = new QLabel(this);
@@ -132,8 +139,10 @@ void frmAnalysis::BuildControls() {
     auto* split = new QSplitter(Qt::Vertical, this);
     split->addWidget(BuildResults());
     split->addWidget(BuildRowsAndPlots());
-    split->setStretchFactor(0, 2);
+    // The table holds a line per group: most of the height goes to the plots.
+    split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 3);
+    split->setSizes({300, 700});
     outer->addWidget(split, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -162,6 +171,7 @@ void frmAnalysis::BuildControls() {
     connect(cmdSavePlots, &QPushButton::clicked, this, &frmAnalysis::cmdSavePlots_Click);
     connect(cmdSaveReport, &QPushButton::clicked, this, &frmAnalysis::cmdSaveReport_Click);
     connect(cmdOpenFile, &QPushButton::clicked, this, &frmAnalysis::cmdOpenFile_Click);
+    connect(cmdProgramRows, &QPushButton::clicked, this, &frmAnalysis::cmdProgramRows_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::close);
     connect(cboGrouping, &QComboBox::currentIndexChanged, this, &frmAnalysis::Refresh);
     connect(cboQuantity, &QComboBox::currentIndexChanged, this, &frmAnalysis::Refresh);
@@ -213,9 +223,11 @@ QWidget* frmAnalysis::BuildRowsAndPlots() {
     }
     chtWeibull->setObjectName("chtWeibull");
     chtFatigue->setObjectName("chtFatigue");
-    split->setStretchFactor(0, 2);
-    split->setStretchFactor(1, 3);
-    split->setStretchFactor(2, 3);
+    // The plots take the width their axis labels and legends need.
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 2);
+    split->setStretchFactor(2, 2);
+    split->setSizes({1000, 2000, 2000});
     return split;
 }
 
@@ -460,6 +472,13 @@ void frmAnalysis::cmdOpenFile_Click() {
     if (path.isEmpty())
         return;
     chosenFile_ = path;
+    cmdProgramRows->setVisible(true);
+    StartAnalysis();
+}
+
+void frmAnalysis::cmdProgramRows_Click() {
+    chosenFile_.clear();
+    cmdProgramRows->setVisible(false);
     StartAnalysis();
 }
 

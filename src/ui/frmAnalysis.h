@@ -46,6 +46,7 @@ public:
     void cmdSavePlots_Click();
     void cmdSaveReport_Click();
     void cmdOpenFile_Click();
+    void cmdProgramRows_Click();
 
     QComboBox* cboGrouping = nullptr;
     QComboBox* cboQuantity = nullptr;
@@ -65,6 +66,7 @@ public:
     QPushButton* cmdSavePlots = nullptr;
     QPushButton* cmdSaveReport = nullptr;
     QPushButton* cmdOpenFile = nullptr;
+    QPushButton* cmdProgramRows = nullptr;  // back from a chosen file; shown only then
     QPushButton* cmdClose = nullptr;
 
 Q_SIGNALS:

@@ -380,6 +380,14 @@ private Q_SLOTS:
         QCOMPARE(analysis->tblResults->rowCount(), 0);
         QVERIFY(!analysis->cmdSaveReport->isEnabled() && !analysis->cmdCopy->isEnabled());
         QVERIFY(analysis->chtWeibull->chart()->series().isEmpty());
+        // Back to the open data file.
+        QVERIFY(analysis->cmdProgramRows->isVisible());
+        analysis->cmdProgramRows->click();
+        WaitFor(analysis);
+        QVERIFY(!analysis->cmdProgramRows->isVisible());
+        QVERIFY(!analysis->lblError->isVisible());
+        QVERIFY(analysis->lblSource->text().contains(Path("d.dat")));
+        QCOMPARE(analysis->tblResults->rowCount(), 4);
     }
 
     // Without a data file the rows of the datasheet are analysed.
