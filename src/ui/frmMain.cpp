@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -100,6 +101,11 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     lblDataFile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     lblDataFile->installEventFilter(this);
     fileRow->addWidget(lblDataFile, 1);
+    cmdAnalysis = new QPushButton("Analysis...", central);
+    cmdAnalysis->setObjectName("cmdAnalysis");
+    cmdAnalysis->setToolTip("Weibull and fatigue analysis of the data file's rows");
+    connect(cmdAnalysis, &QPushButton::clicked, this, &frmMain::cmdAnalysis_Click);
+    fileRow->addWidget(cmdAnalysis);
     outer->addLayout(fileRow);
 
     auto* body = new QHBoxLayout;
@@ -166,6 +172,8 @@ void frmMain::BuildMenus() {
     AddItem(sheet, "mnuGridFitAll", "Fit all column &widths");
     sheet->addSeparator();
     AddItem(sheet, "mnuGridDel", "&Delete row");
+    sheet->addSeparator();
+    AddItem(sheet, "mnuGridAnalysis", "&Analysis...");
 
     QMenu* data = menuBar()->addMenu("Export &data");
     data->setObjectName("mnuData");
@@ -274,6 +282,7 @@ void frmMain::ConnectDataCommands() {
     onItem("mnuGridFit", [g] { g->mnuGridFit_Click(); });
     onItem("mnuGridFitAll", [g] { g->mnuGridFitAll_Click(); });
     onItem("mnuGridDel", [g] { g->mnuGridDel_Click(); });
+    onItem("mnuGridAnalysis", [this] { cmdAnalysis_Click(); });
 
     struct ExportItem {
         const char* name;
@@ -452,6 +461,17 @@ void frmMain::cmdExport_Click() {
     window.exec();
 }
 
+void frmMain::cmdAnalysis_Click() {
+    grid->EndEdit();
+    if (!analysis) {
+        analysis = new frmAnalysis(grid->model(), this);
+        analysis->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    analysis->show();
+    analysis->raise();
+    analysis->activateWindow();
+}
+
 void frmMain::mnuCopySpecial_Click() {
     grid->EndEdit();
     frmCopySpecial window(grid->Selection(), this);
@@ -480,6 +500,10 @@ void frmMain::Load() {
     Button("cmdTest")->setEnabled(Param.DebugMode);
     Button("cmdReview")->setEnabled(Prog.LoadCellType);
     txtServoInfo->setVisible(Param.DebugMode);
+    // Only the bend and tension datasheets hold failure stresses to analyse.
+    const bool analysable = Prog.IsBendTest || Prog.KortelType;
+    cmdAnalysis->setVisible(analysable);
+    MenuItem("mnuGridAnalysis")->setVisible(analysable);
     const ProgramVocabulary words = VocabularyOfProgram();
     for (const CommandWords& command : words.commands) {
         Button(command.name)->setText(command.caption);

@@ -15,6 +15,7 @@
 #include "tension/LoadTimePlotsView.h"
 #include "tension/TensionAnalysis.h"
 #include "tension/ServoInfoView.h"
+#include "ui/frmAnalysis.h"
 #include "ui/frmBigPlot.h"
 #include "ui/frmLoadTimePlots.h"
 
@@ -99,6 +100,13 @@ public:
     void cmdSaveAs_Click();
     void cmdExport_Click();
     void mnuCopySpecial_Click();
+
+    // The strength analysis of the data file's rows, in a window that stays
+    // open beside this one; opened again it comes to the front.
+    void cmdAnalysis_Click();
+    QPointer<frmAnalysis> analysis;
+    // Beside the data file's name above the grid, and usable during a run.
+    QPushButton* cmdAnalysis = nullptr;
 
     // The options window, then a data file if none is open; the calculator.
     void cmdOptions_Click();

@@ -218,7 +218,7 @@ private Q_SLOTS:
                               "&Edit comment for row 3", "&Sort column \"s (MPa)\"", "-",
                               "&Hide column \"s (MPa)\"", "&Unhide all columns",
                               "&Fit width of column \"s (MPa)\"", "Fit all column &widths", "-",
-                              "&Delete row 3"}));
+                              "&Delete row 3", "-", "&Analysis..."}));
         menu->hide();
         // On the column-number row there is no line to delete.
         QTest::mousePress(Grid()->viewport(), Qt::RightButton, {}, CellCentre(1, 6));

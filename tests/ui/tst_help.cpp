@@ -173,7 +173,8 @@ private Q_SLOTS:
             "frmMain",  "SetupPanel", "grdResults",     "frmHardware",       "frmMoving",
             "frmWait",  "frmExport",  "frmCopySpecial", "frmShowLongString", "Status",
             "Progress", "frmAbout",   "frmHelp",        "frmOptions",        "Calculator",
-            "zero",     "frmAuto",    "frmScSimulator", "frmPreloadSpeed",   "frmDebug"};
+            "zero",     "frmAuto",    "frmScSimulator", "frmPreloadSpeed",   "frmDebug",
+            "frmAnalysis"};
         const Family families[] = {
             {ProgramKind::BivaneDirect, shared + QStringList{"frmSimulator"}},
             {ProgramKind::Kortel, shared + QStringList{"frmLoadCalibrateMain", "frmLoadCalibrate",

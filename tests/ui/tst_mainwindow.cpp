@@ -137,7 +137,8 @@ private Q_SLOTS:
         QCOMPARE(Captions(top[1]->menu()),
                  QStringList({"&Copy selection to clipboard", "Copy S&pecial", "-", "&Edit comment",
                               "&Sort column", "-", "&Hide column", "&Unhide all columns",
-                              "&Fit column widths", "Fit all column &widths", "-", "&Delete row"}));
+                              "&Fit column widths", "Fit all column &widths", "-", "&Delete row", "-",
+                              "&Analysis..."}));
         QCOMPARE(Captions(top[2]->menu()),
                  QStringList({"&Copy all data to clipboard", "Copy &visible columns to clipboard",
                               "Copy &selected cells to clipboard", "-", "&Export all data to file",
