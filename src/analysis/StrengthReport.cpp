@@ -212,7 +212,6 @@ void AddTable(ReportLayout& layout, const StrengthAnalysis& a) {
     }
     for (const std::vector<int>& slice : ColumnSlices(widths, layout.Width())) {
         auto header = TableRow(columns, slice, widths, true, point);
-        header->repeatHeader = header;
         layout.AddShared(header);
         for (const QStringList& row : rows) {
             auto block = TableRow(row, slice, widths, false, point);
