@@ -19,6 +19,26 @@ namespace {
 constexpr std::uintmax_t kFatigueMaxIterations = 200;
 constexpr int kFatigueMaxExpansions = 60;
 
+// Where `excess` (positive at `start`) falls to zero going out from `start`
+// by `firstStep`, the step doubled until the sign changes; nullopt when it
+// never does within the expansions.
+template <typename Excess>
+std::optional<double> FatigueCrossing(Excess&& excess, double start, double firstStep,
+                                      double tolerance) {
+    double inner = start, outer = start + firstStep;
+    for (int i = 0; excess(outer) > 0; ++i) {
+        if (i == kFatigueMaxExpansions)
+            return std::nullopt;
+        inner = outer;
+        outer = start + (outer - start) * 2;
+    }
+    std::uintmax_t iterations = kFatigueMaxIterations;
+    auto [lo, hi] = boost::math::tools::toms748_solve(
+        excess, std::min(inner, outer), std::max(inner, outer),
+        [tolerance](double a, double b) { return std::fabs(a - b) <= tolerance; }, iterations);
+    return (lo + hi) / 2;
+}
+
 // The values of the pooled fit: per rate group the logarithms of the values
 // less their group's largest, so the sums below cannot overflow for any shape.
 struct PooledSample {
@@ -130,20 +150,10 @@ public:
         if (!(top.value > floor))
             return std::nullopt;
         // The quadratic's reach as the first step.
-        double step = 1.5 * std::sqrt(2 * (top.value - floor) / std::max(-top.curvature, 1e-300));
-        double inner = best, outer = best + direction * step;
-        for (int i = 0; At(outer).value > floor; ++i) {
-            if (i == kFatigueMaxExpansions)
-                return std::nullopt;
-            inner = outer;
-            outer = best + (outer - best) * 2;
-        }
-        std::uintmax_t iterations = kFatigueMaxIterations;
-        auto [lo, hi] = boost::math::tools::toms748_solve(
-            [&](double b) { return At(b).value - floor; }, std::min(inner, outer),
-            std::max(inner, outer), [](double a, double b) { return std::fabs(a - b) <= 1e-14; },
-            iterations);
-        return (lo + hi) / 2;
+        const double step =
+            1.5 * std::sqrt(2 * (top.value - floor) / std::max(-top.curvature, 1e-300));
+        return FatigueCrossing([&](double b) { return At(b).value - floor; }, best,
+                               direction * step, 1e-14);
     }
 
 private:
@@ -368,18 +378,7 @@ std::optional<PooledWeibull> FitPooledWeibull(const std::vector<std::vector<doub
     };
     auto shapeEdge = [&](double direction) -> std::optional<double> {
         edgeGuess = r.b;
-        double inner = logShape, outer = logShape + direction * 1.25 * logStep;
-        for (int i = 0; excess(outer) > 0; ++i) {
-            if (i == kFatigueMaxExpansions)
-                return std::nullopt;
-            inner = outer;
-            outer = logShape + (outer - logShape) * 2;
-        }
-        std::uintmax_t its = kFatigueMaxIterations;
-        auto [lo, hi] = boost::math::tools::toms748_solve(
-            excess, std::min(inner, outer), std::max(inner, outer),
-            [](double a, double b) { return std::fabs(a - b) <= 1e-12; }, its);
-        return (lo + hi) / 2;
+        return FatigueCrossing(excess, logShape, direction * 1.25 * logStep, 1e-12);
     };
     const auto lowShape = shapeEdge(-1), highShape = shapeEdge(+1);
     if (!lowShape || !highShape) {
