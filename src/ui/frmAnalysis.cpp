@@ -223,11 +223,12 @@ QWidget* frmAnalysis::BuildRowsAndPlots() {
     }
     chtWeibull->setObjectName("chtWeibull");
     chtFatigue->setObjectName("chtFatigue");
-    // The plots take the width their axis labels and legends need.
+    // The plots take the width their axis labels and legends need; the rows
+    // keep enough to show their comment and reason.
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 2);
     split->setStretchFactor(2, 2);
-    split->setSizes({1000, 2000, 2000});
+    split->setSizes({1400, 1800, 1800});
     return split;
 }
 
