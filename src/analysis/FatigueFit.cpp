@@ -12,6 +12,8 @@
 #include <boost/math/tools/minima.hpp>
 #include <boost/math/tools/roots.hpp>
 
+#include "loadcell/Regression.h"
+
 namespace Analysis {
 
 namespace {
@@ -287,30 +289,17 @@ struct RateGroup {
 }  // namespace
 
 std::optional<LineFit> FitLine(std::span<const double> x, std::span<const double> y) {
-    const size_t n = x.size();
-    if (n < 2)
-        return std::nullopt;
-    const double mx = std::accumulate(x.begin(), x.end(), 0.0) / double(n);
-    const double my = std::accumulate(y.begin(), y.end(), 0.0) / double(n);
-    double sxx = 0, sxy = 0;
-    for (size_t i = 0; i < n; ++i) {
-        sxx += (x[i] - mx) * (x[i] - mx);
-        sxy += (x[i] - mx) * (y[i] - my);
-    }
-    if (!(sxx > 0))
+    // The program's own least squares, unweighted; two points have no
+    // standard error, which stays 0 here.
+    const Math::RegressionResults fit = Math::Regression(x, y, {}, false);
+    if (!fit.Has(Math::Fit::m) || !fit.Has(Math::Fit::c))
         return std::nullopt;
     LineFit f;
-    f.points = n;
-    f.slope = sxy / sxx;
-    f.intercept = my - f.slope * mx;
-    if (n > 2) {
-        double sse = 0;
-        for (size_t i = 0; i < n; ++i) {
-            const double r = y[i] - f.intercept - f.slope * x[i];
-            sse += r * r;
-        }
-        f.slopeStandardError = std::sqrt(sse / double(n - 2) / sxx);
-    }
+    f.points = x.size();
+    f.slope = fit.Value(Math::Fit::m);
+    f.intercept = fit.Value(Math::Fit::c);
+    if (fit.Has(Math::Fit::delm))
+        f.slopeStandardError = fit.Value(Math::Fit::delm);
     return f;
 }
 
