@@ -443,23 +443,18 @@ FatigueResult AnalyseFatigue(FileLayout layout, const std::vector<const Strength
             xAll.push_back(x);
             yAll.push_back(std::log(v));
         }
-        std::vector<double> sorted = g.values;
-        std::sort(sorted.begin(), sorted.end());
-        const size_t n = sorted.size();
-        const double median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+        const double median = Median(g.values);
         xMedian.push_back(x);
         yMedian.push_back(std::log(median));
         if (g.effectiveRates.empty()) {
             everyEffective = false;
         } else {
-            std::vector<double> e = g.effectiveRates;
-            std::sort(e.begin(), e.end());
-            const size_t k = e.size();
-            xEffective.push_back(std::log(k % 2 ? e[k / 2] : (e[k / 2 - 1] + e[k / 2]) / 2));
+            xEffective.push_back(std::log(Median(g.effectiveRates)));
             yEffective.push_back(std::log(median));
         }
         rates.push_back(g.rate);
         values.push_back(g.values);
+        f.groups.push_back({g.rate, g.values, median});
     }
     f.allRows = RegressionLine(xAll, yAll, f.rateKind, confidence, noInterval);
     f.medians = RegressionLine(xMedian, yMedian, f.rateKind, confidence, noInterval);

@@ -251,12 +251,12 @@ void DrawFatiguePlot(QPainter& painter, const QRectF& area, const StrengthAnalys
     PlotRange x, y;
     struct Group { double lnRate; std::vector<double> lnValues; std::optional<double> lnMedian; };
     std::vector<Group> groups;
-    for (const GroupResult& group : analysis.groups) {
-        if (!group.setRate || *group.setRate <= 0) continue;
-        Group g{std::log(*group.setRate), {}, {}};
-        for (double v : group.values)
-            if (v > 0) g.lnValues.push_back(std::log(v));
-        if (group.stats.n > 0 && group.stats.median > 0) g.lnMedian = std::log(group.stats.median);
+    // The set-rate groups the fatigue figures rest on, whatever the grouping
+    // of the table.
+    for (const FatigueGroup& group : analysis.fatigue.groups) {
+        Group g{std::log(group.rate), {}, {}};
+        for (double v : group.values) g.lnValues.push_back(std::log(v));
+        if (group.median > 0) g.lnMedian = std::log(group.median);
         x.Add(g.lnRate);
         for (double v : g.lnValues) y.Add(v);
         groups.push_back(std::move(g));

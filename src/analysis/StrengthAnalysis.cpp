@@ -33,15 +33,6 @@ struct GroupBuild {
     size_t order = 0;           // of first appearance
 };
 
-double Median(std::vector<double> v) {
-    const size_t n = v.size();
-    auto mid = v.begin() + ptrdiff_t(n / 2);
-    std::nth_element(v.begin(), mid, v.end());
-    if (n % 2 == 1)
-        return *mid;
-    return (*std::max_element(v.begin(), mid) + *mid) / 2;
-}
-
 GroupStats StatsOf(const std::vector<double>& v) {
     GroupStats s;
     s.n = v.size();
@@ -163,6 +154,17 @@ QString ConditionsOf(FileLayout layout, const std::vector<const StrengthRow*>& r
 }
 
 }  // namespace
+
+double Median(std::vector<double> v) {
+    const size_t n = v.size();
+    if (n == 0)
+        return 0;
+    auto mid = v.begin() + ptrdiff_t(n / 2);
+    std::nth_element(v.begin(), mid, v.end());
+    if (n % 2 == 1)
+        return *mid;
+    return (*std::max_element(v.begin(), mid) + *mid) / 2;
+}
 
 QString UnbiasingMethod() {
     return QStringLiteral(

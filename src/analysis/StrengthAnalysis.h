@@ -54,6 +54,13 @@ struct FatigueLine {
     bool computed = false;
 };
 
+// One set-rate group as the fatigue figures saw it (the fatigue plot's points).
+struct FatigueGroup {
+    double rate = 0;
+    std::vector<double> values;
+    double median = 0;
+};
+
 struct FatigueResult {
     QString rateColumn;           // which rate was used ("v (µm/s)", "nom rate", ...)
     RateKind rateKind = RateKind::None;
@@ -63,6 +70,7 @@ struct FatigueResult {
     FatigueLine medians;          // the group medians on the set rates
     FatigueLine pooled;           // one Weibull shape across groups, by maximum likelihood
     FatigueLine effectiveRate;    // cross-check: medians on the median "s. nom" (bend)
+    std::vector<FatigueGroup> groups;  // the set-rate groups, by rate; empty with `why`
 };
 
 struct StrengthAnalysis {
@@ -75,6 +83,9 @@ struct StrengthAnalysis {
 };
 
 StrengthAnalysis AnalyseStrength(const StrengthData& data, const AnalysisOptions& options);
+
+// The median of the values (the mean of the middle two for an even count); 0 for none.
+double Median(std::vector<double> values);
 
 // How the small-sample shape is unbiased, in words for the report.
 QString UnbiasingMethod();

@@ -66,6 +66,8 @@ inline Analysis::StrengthAnalysis Analysis3Groups() {
     a.fatigue.pooled = {Figure::Missing("fewer than 3 groups"), {}, {}, 0, 0, 0, 0, false};
     a.fatigue.effectiveRate = {Figure::Of(19.5), Figure::Of(10.0), Figure::Of(40.0),
                                0.048, 8.1, 0.01, 2, true};
+    for (const Analysis::GroupResult& g : a.groups)
+        a.fatigue.groups.push_back({*g.setRate, g.values, g.stats.median});
     return a;
 }
 

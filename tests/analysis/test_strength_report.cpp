@@ -115,3 +115,26 @@ TEST_F(StrengthReportTest, UnwritablePathFailsAndLeavesNothing) {
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(QDir(dir_.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
+
+// The fatigue plot rests on the set-rate groups of the fatigue figures, so a
+// table grouped by comment (groups without a set rate) still shows it, and
+// without fatigue groups the plot says why.
+TEST_F(StrengthReportTest, FatiguePlotFollowsTheFatigueGroupsNotTheTable) {
+    const FileSnapshot snapshot = StrengthFixture::Snapshot();
+    const StrengthData data = StrengthFixture::Data(12);
+    StrengthAnalysis byComment = StrengthFixture::Analysis3Groups();
+    for (GroupResult& g : byComment.groups) g.setRate.reset();
+    StrengthAnalysis noFatigue = StrengthFixture::Analysis3Groups();
+    noFatigue.fatigue.groups.clear();
+    noFatigue.fatigue.why = "only one rate";
+
+    const QString withPlot = dir_.filePath("by-comment.pdf");
+    const QString withoutPlot = dir_.filePath("no-fatigue.pdf");
+    QString error;
+    ASSERT_TRUE(WriteStrengthReport(withPlot, StrengthReportSource(snapshot, data, byComment),
+                                    &error)) << qPrintable(error);
+    ASSERT_TRUE(WriteStrengthReport(withoutPlot, StrengthReportSource(snapshot, data, noFatigue),
+                                    &error)) << qPrintable(error);
+    EXPECT_FALSE(Run("pdftotext", {withPlot, "-"}).contains("No fatigue plot"));
+    EXPECT_TRUE(Run("pdftotext", {withoutPlot, "-"}).contains("No fatigue plot: only one rate"));
+}
